@@ -26,6 +26,12 @@ target_link_libraries(tsv_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg libjpeg)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 pkg_check_modules(EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
+# Exempi's headers only: the program opens it when it first writes or reads
+# XMP through the toolkit (metadata/exempi_library.h).
+add_library(tsv_exempi_headers INTERFACE)
+target_include_directories(tsv_exempi_headers SYSTEM INTERFACE ${EXEMPI_INCLUDE_DIRS})
+target_compile_options(tsv_exempi_headers INTERFACE ${EXEMPI_CFLAGS_OTHER})
+target_link_libraries(tsv_exempi_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
@@ -64,7 +70,7 @@ set(TSV_QT_LIBRARIES
   Qt6::PrintSupport Qt6::DBus)
 set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
-  PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
+  tsv_exempi_headers PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP tsv_curl_headers PkgConfig::LIBSECRET
   PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO tsv_sane_headers
   gif Threads::Threads)

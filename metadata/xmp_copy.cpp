@@ -24,8 +24,8 @@ namespace {
 
 // The properties that describe a file's pixels rather than its photo.
 constexpr std::pair<const char*, const char*> pixel_properties[] = {
-    {NS_TIFF, "Orientation"},         {NS_TIFF, "ImageWidth"},          {NS_TIFF, "ImageLength"},
-    {NS_EXIF, "PixelXDimension"},     {NS_EXIF, "PixelYDimension"},
+    {ns_tiff, "Orientation"},         {ns_tiff, "ImageWidth"},          {ns_tiff, "ImageLength"},
+    {ns_exif, "PixelXDimension"},     {ns_exif, "PixelYDimension"},
 };
 
 // Parses the XMP packet that the camera raw file `path` stores (found as a
@@ -41,7 +41,7 @@ bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
     const auto& block = scan.xmp;
     if (block.empty() || block.offset > bytes.size() || block.size > bytes.size() - block.offset)
         return false;
-    return xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data() + block.offset), block.size);
+    return exempi::xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data() + block.offset), block.size);
 }
 
 // Reads the XMP of the file `path` into `xmp`, with what the toolkit folds
@@ -49,12 +49,12 @@ bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
 // has no XMP to give.
 bool read_file_xmp(const te::file_path& path, _Xmp* xmp)
 {
-    const xmp_file file(xmp_files_new());
+    const xmp_file file(exempi::xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
-    if (!file || !xmp_files_open(file.get(), path.str().c_str(), options))
+    if (!file || !exempi::xmp_files_open(file.get(), path.str().c_str(), options))
         return false;
-    const bool read = xmp_files_get_xmp(file.get(), xmp);
-    (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    const bool read = exempi::xmp_files_get_xmp(file.get(), xmp);
+    (void)exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
     return read;
 }
 
@@ -72,7 +72,7 @@ bool read_own_packet(const te::file_path& path, _Xmp* xmp)
         return false;
     const std::vector<std::uint8_t>& bytes = *read;
     const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
-    return packet && (packet->empty() || xmp_parse(xmp, packet->data(), packet->size()));
+    return packet && (packet->empty() || exempi::xmp_parse(xmp, packet->data(), packet->size()));
 }
 
 // True when the JPEG `path` holds an EXIF block of its own.
@@ -91,23 +91,23 @@ bool carries_exif(const te::file_path& path)
 // rounded copy in its XMP, which readers take over the exact EXIF values.
 void keep_only_own_exif(_Xmp* merged, _Xmp* own)
 {
-    for (const char* schema : {NS_EXIF, NS_TIFF}) {
+    for (const char* schema : {ns_exif, ns_tiff}) {
         std::vector<std::string> names;
         const std::unique_ptr<_XmpIterator, xmp_deleter> it(
-            xmp_iterator_new(merged, schema, nullptr, XMP_ITER_JUSTCHILDREN));
-        const xmp_string name(xmp_string_new());
-        while (it && name && xmp_iterator_next(it.get(), nullptr, name.get(), nullptr, nullptr))
-            if (*xmp_string_cstr(name.get()) != '\0')
-                names.emplace_back(xmp_string_cstr(name.get()));
+            exempi::xmp_iterator_new(merged, schema, nullptr, XMP_ITER_JUSTCHILDREN));
+        const xmp_string name(exempi::xmp_string_new());
+        while (it && name && exempi::xmp_iterator_next(it.get(), nullptr, name.get(), nullptr, nullptr))
+            if (*exempi::xmp_string_cstr(name.get()) != '\0')
+                names.emplace_back(exempi::xmp_string_cstr(name.get()));
         for (const std::string& path : names) {
-            const xmp_string value(xmp_string_new());
+            const xmp_string value(exempi::xmp_string_new());
             std::uint32_t options = 0;
-            const bool kept = value && xmp_get_property(own, schema, path.c_str(), value.get(), &options);
+            const bool kept = value && exempi::xmp_get_property(own, schema, path.c_str(), value.get(), &options);
             if (kept && !XMP_IS_PROP_SIMPLE(options))
                 continue;  // arrays and structures stay as read
-            (void)xmp_delete_property(merged, schema, path.c_str());
+            (void)exempi::xmp_delete_property(merged, schema, path.c_str());
             if (kept)
-                (void)xmp_set_property(merged, schema, path.c_str(), xmp_string_cstr(value.get()), 0);
+                (void)exempi::xmp_set_property(merged, schema, path.c_str(), exempi::xmp_string_cstr(value.get()), 0);
         }
     }
 }
@@ -119,7 +119,7 @@ platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te
 {
     if (!initialise())
         return refused(EIO, "the XMP toolkit could not be started");
-    const xmp_ptr source(xmp_new_empty());
+    const xmp_ptr source(exempi::xmp_new_empty());
     const std::string sidecar = sidecar_of(from).str();
     if (platform::file_exists(sidecar)) {
         if (const platform::result<void> loaded = load_sidecar(sidecar, source.get()); !loaded)
@@ -133,18 +133,18 @@ platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te
         if (!read_file_xmp(from, source.get()))
             return refused(ENODATA, toolkit_error("the source has no XMP"));
         // Without the source's own packet, what the toolkit read is all there is.
-        if (const xmp_ptr own(xmp_new_empty()); own && carries_exif(to) && read_own_packet(from, own.get()))
+        if (const xmp_ptr own(exempi::xmp_new_empty()); own && carries_exif(to) && read_own_packet(from, own.get()))
             keep_only_own_exif(source.get(), own.get());
     }
     // The copy holds other pixels (turned, cropped, resized): the source's
     // orientation and pixel size would contradict them, and the toolkit
     // would write them back into the copy's EXIF.
     for (const auto& [schema, name] : pixel_properties)
-        (void)xmp_delete_property(source.get(), schema, name);
+        (void)exempi::xmp_delete_property(source.get(), schema, name);
     const auto packet = serialise(source.get(), 0);
     if (!packet)
         return refused(EINVAL, "the source XMP could not be serialised (" + packet.text() + ")");
-    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet->data(), packet->size()); }, {}, fs);
+    return update_embedded(to, [&](_Xmp* xmp) { return exempi::xmp_parse(xmp, packet->data(), packet->size()); }, {}, fs);
 }
 
 }  // namespace prop::xmp_io

@@ -46,9 +46,9 @@ namespace {
 void set_or_delete(_Xmp* xmp, const char* name, str::cached text)
 {
     if (str::is_empty(text))
-        (void)xmp_delete_property(xmp, NS_PHOTOSHOP, name);
+        (void)exempi::xmp_delete_property(xmp, ns_photoshop, name);
     else
-        set_text(xmp, NS_PHOTOSHOP, name, text);
+        set_text(xmp, ns_photoshop, name, text);
 }
 
 // `exif_gps`: the file's EXIF holds a position, which counts as the file's
@@ -56,11 +56,11 @@ void set_or_delete(_Xmp* xmp, const char* name, str::cached text)
 void apply_place(_Xmp* xmp, const metadata_edits& edits, const write_options& options, bool exif_gps)
 {
     const bool file_has_both =
-        exif_gps || (has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude"));
+        exif_gps || (has_property(xmp, ns_exif, "GPSLatitude") && has_property(xmp, ns_exif, "GPSLongitude"));
     const bool both_set = edits.latitude != 180.0 && edits.longitude != 180.0;
     if (both_set && (options.overwrite_gps || !file_has_both)) {
-        set_text(xmp, NS_EXIF, "GPSLatitude", coordinate_text(edits.latitude, 'N', 'S').c_str());
-        set_text(xmp, NS_EXIF, "GPSLongitude", coordinate_text(edits.longitude, 'E', 'W').c_str());
+        set_text(xmp, ns_exif, "GPSLatitude", coordinate_text(edits.latitude, 'N', 'S').c_str());
+        set_text(xmp, ns_exif, "GPSLongitude", coordinate_text(edits.longitude, 'E', 'W').c_str());
     }
     set_or_delete(xmp, "City", edits.city);
     set_or_delete(xmp, "State", edits.state);
@@ -78,17 +78,17 @@ struct xmp_row {
 const std::vector<xmp_row>& rows()
 {
     static const std::vector<xmp_row> table = {
-        {prop::copyright, NS_DC, "rights", xmp_row::localised},
-        {prop::title, NS_DC, "title", xmp_row::localised},
-        {prop::description, NS_DC, "description", xmp_row::localised},
+        {prop::copyright, ns_dc, "rights", xmp_row::localised},
+        {prop::title, ns_dc, "title", xmp_row::localised},
+        {prop::description, ns_dc, "description", xmp_row::localised},
         {prop::comment, ns_dynamic_media, "logComment", xmp_row::text},
-        {prop::rating, NS_XAP, "Rating", xmp_row::rating},
+        {prop::rating, ns_xap, "Rating", xmp_row::rating},
         {prop::album, ns_dynamic_media, "album", xmp_row::text},
         {prop::album_artist, ns_dynamic_media, "albumArtist", xmp_row::text},
         {prop::genre, ns_dynamic_media, "genre", xmp_row::text},
         {prop::show, ns_dynamic_media, "show", xmp_row::text},
-        {prop::year, NS_XAP, "CreateDate", xmp_row::display_text},
-        {prop::created, NS_XAP, "CreateDate", xmp_row::date},
+        {prop::year, ns_xap, "CreateDate", xmp_row::display_text},
+        {prop::created, ns_xap, "CreateDate", xmp_row::date},
         {prop::episode, ns_dynamic_media, "episode", xmp_row::display_text},
         {prop::season, ns_dynamic_media, "season", xmp_row::display_text},
         {prop::track, ns_dynamic_media, "trackNumber", xmp_row::display_text},
@@ -102,9 +102,9 @@ const std::vector<xmp_row>& rows()
 // registered that form (the toolkit refuses unknown namespaces).
 void delete_old_microsoft_rating(_Xmp* xmp)
 {
-    const xmp_string prefix(xmp_string_new());
-    if (xmp_namespace_prefix(ns_microsoft_photo_old, prefix.get()))
-        (void)xmp_delete_property(xmp, ns_microsoft_photo_old, "Rating");
+    const xmp_string prefix(exempi::xmp_string_new());
+    if (exempi::xmp_namespace_prefix(ns_microsoft_photo_old, prefix.get()))
+        (void)exempi::xmp_delete_property(xmp, ns_microsoft_photo_old, "Rating");
 }
 
 }  // namespace
@@ -159,8 +159,8 @@ void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
         return;
     case xmp_row::rating: {
         const int stars = std::clamp(values.get_int(row.key, 0), 0, 5);
-        (void)xmp_set_property_int32(xmp, NS_XAP, "Rating", stars, 0);
-        (void)xmp_set_property_int32(xmp, ns_microsoft_photo, "Rating", std::min(stars * 20, 99), 0);
+        (void)exempi::xmp_set_property_int32(xmp, ns_xap, "Rating", stars, 0);
+        (void)exempi::xmp_set_property_int32(xmp, ns_microsoft_photo, "Rating", std::min(stars * 20, 99), 0);
         delete_old_microsoft_rating(xmp);
         return;
     }
@@ -169,9 +169,9 @@ void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
 
 void delete_value(_Xmp* xmp, const xmp_row& row)
 {
-    (void)xmp_delete_property(xmp, row.schema, row.name);
+    (void)exempi::xmp_delete_property(xmp, row.schema, row.name);
     if (row.form == xmp_row::rating) {
-        (void)xmp_delete_property(xmp, ns_microsoft_photo, "Rating");
+        (void)exempi::xmp_delete_property(xmp, ns_microsoft_photo, "Rating");
         delete_old_microsoft_rating(xmp);
     }
 }
@@ -190,9 +190,9 @@ te::tag_list tags_of(const prop::set& set)
 te::tag_list subject_of(_Xmp* xmp)
 {
     te::tag_list present;
-    const xmp_string item(xmp_string_new());
-    for (int i = 1; xmp_get_array_item(xmp, NS_DC, "subject", i, item.get(), nullptr); ++i)
-        present.push_back(str::string_pool::instance().intern(str::text_range(xmp_string_cstr(item.get()))));
+    const xmp_string item(exempi::xmp_string_new());
+    for (int i = 1; exempi::xmp_get_array_item(xmp, ns_dc, "subject", i, item.get(), nullptr); ++i)
+        present.push_back(str::string_pool::instance().intern(str::text_range(exempi::xmp_string_cstr(item.get()))));
     return present;
 }
 
@@ -208,9 +208,9 @@ void apply_tags(_Xmp* xmp, const metadata_edits& edits, const te::tag_list& held
     te::append_tags(present, tags_of(edits.values));
     te::sort_unique_tags(present);
     te::clean_tags(present);
-    (void)xmp_delete_property(xmp, NS_DC, "subject");
+    (void)exempi::xmp_delete_property(xmp, ns_dc, "subject");
     for (str::cached tag : present)
-        (void)xmp_append_array_item(xmp, NS_DC, "subject", XMP_PROP_ARRAY_IS_UNORDERED, tag, 0);
+        (void)exempi::xmp_append_array_item(xmp, ns_dc, "subject", XMP_PROP_ARRAY_IS_UNORDERED, tag, 0);
 }
 
 }  // namespace
@@ -235,8 +235,8 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
     // CreateDate, or readers of those would still show the old date.
     if (const te::date_t created = asked_date(edits.values, prop::created); created.value() != 0)
         for (const char* name : {"DateTimeOriginal", "DateTimeDigitized"})
-            if (has_property(xmp, NS_EXIF, name))
-                set_text(xmp, NS_EXIF, name, date_text(created).c_str());
+            if (has_property(xmp, ns_exif, name))
+                set_text(xmp, ns_exif, name, date_text(created).c_str());
 }
 
 bool touches_rating(const metadata_edits& edits)

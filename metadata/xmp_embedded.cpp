@@ -82,8 +82,8 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
                                             extended_xmp& extended)
 {
     using packet_text = platform::result<std::string>;
-    const xmp_ptr xmp(xmp_new_empty());
-    if (!xmp || (!old.empty() && !xmp_parse(xmp.get(), old.data(), old.size())))
+    const xmp_ptr xmp(exempi::xmp_new_empty());
+    if (!xmp || (!old.empty() && !exempi::xmp_parse(xmp.get(), old.data(), old.size())))
         return packet_text::failure(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
     const moved_dates dates(old, xmp.get());
     if (!edit(xmp.get()))
@@ -186,32 +186,32 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
 // Flash video). False when that does not parse.
 bool packet_to_edit(_XmpFile* file, xmp_ptr& xmp)
 {
-    xmp.reset(xmp_new_empty());
-    const xmp_string raw(xmp_string_new());
+    xmp.reset(exempi::xmp_new_empty());
+    const xmp_string raw(exempi::xmp_string_new());
     XmpPacketInfo info{};
     if (!xmp || !raw)
         return false;
-    return !xmp_files_get_xmp_xmpstring(file, raw.get(), &info) || xmp_string_len(raw.get()) == 0
-           || xmp_parse(xmp.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
+    return !exempi::xmp_files_get_xmp_xmpstring(file, raw.get(), &info) || exempi::xmp_string_len(raw.get()) == 0
+           || exempi::xmp_parse(xmp.get(), exempi::xmp_string_cstr(raw.get()), exempi::xmp_string_len(raw.get()));
 }
 
 // True when every leaf of `put` (a value, an array item or a qualifier)
 // is in `read` with the same value.
 bool holds_every_value(_Xmp* read, _Xmp* put)
 {
-    const std::unique_ptr<_XmpIterator, xmp_deleter> it(xmp_iterator_new(put, nullptr, nullptr, XMP_ITER_JUSTLEAFNODES));
-    const xmp_string schema(xmp_string_new());
-    const xmp_string path(xmp_string_new());
-    const xmp_string value(xmp_string_new());
-    const xmp_string found(xmp_string_new());
+    const std::unique_ptr<_XmpIterator, xmp_deleter> it(exempi::xmp_iterator_new(put, nullptr, nullptr, XMP_ITER_JUSTLEAFNODES));
+    const xmp_string schema(exempi::xmp_string_new());
+    const xmp_string path(exempi::xmp_string_new());
+    const xmp_string value(exempi::xmp_string_new());
+    const xmp_string found(exempi::xmp_string_new());
     if (!it || !schema || !path || !value || !found)
         return false;
     std::uint32_t options = 0;
-    while (xmp_iterator_next(it.get(), schema.get(), path.get(), value.get(), &options)) {
-        if (XMP_IS_PROP_STRUCT(options) || XMP_IS_PROP_ARRAY(options) || xmp_string_len(path.get()) == 0)
+    while (exempi::xmp_iterator_next(it.get(), schema.get(), path.get(), value.get(), &options)) {
+        if (XMP_IS_PROP_STRUCT(options) || XMP_IS_PROP_ARRAY(options) || exempi::xmp_string_len(path.get()) == 0)
             continue;  // containers: their leaves are compared
-        if (!xmp_get_property(read, xmp_string_cstr(schema.get()), xmp_string_cstr(path.get()), found.get(), nullptr)
-            || std::strcmp(xmp_string_cstr(found.get()), xmp_string_cstr(value.get())) != 0)
+        if (!exempi::xmp_get_property(read, exempi::xmp_string_cstr(schema.get()), exempi::xmp_string_cstr(path.get()), found.get(), nullptr)
+            || std::strcmp(exempi::xmp_string_cstr(found.get()), exempi::xmp_string_cstr(value.get())) != 0)
             return false;
     }
     return true;
@@ -222,17 +222,17 @@ bool holds_every_value(_Xmp* read, _Xmp* put)
 // cut short or left without the packet is never put in place of the file.
 bool reads_back(const std::string& path, _Xmp* put)
 {
-    const xmp_file file(xmp_files_new());
+    const xmp_file file(exempi::xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
-    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+    if (!file || !exempi::xmp_files_open(file.get(), path.c_str(), options))
         return false;
-    const xmp_string raw(xmp_string_new());
-    const xmp_ptr read(xmp_new_empty());
+    const xmp_string raw(exempi::xmp_string_new());
+    const xmp_ptr read(exempi::xmp_new_empty());
     XmpPacketInfo info{};
-    const bool parsed = raw && read && xmp_files_get_xmp_xmpstring(file.get(), raw.get(), &info)
-                        && xmp_string_len(raw.get()) > 0
-                        && xmp_parse(read.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
-    (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    const bool parsed = raw && read && exempi::xmp_files_get_xmp_xmpstring(file.get(), raw.get(), &info)
+                        && exempi::xmp_string_len(raw.get()) > 0
+                        && exempi::xmp_parse(read.get(), exempi::xmp_string_cstr(raw.get()), exempi::xmp_string_len(raw.get()));
+    (void)exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
     return parsed && holds_every_value(read.get(), put);
 }
 
@@ -242,9 +242,9 @@ bool reads_back(const std::string& path, _Xmp* put)
 written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit,
                         const handler_hook& written_hook)
 {
-    const xmp_file file(xmp_files_new());
+    const xmp_file file(exempi::xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
-    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+    if (!file || !exempi::xmp_files_open(file.get(), path.c_str(), options))
         return refused(EIO, toolkit_error("the file cannot be opened for an XMP update"));
     xmp_ptr xmp;
     std::optional<written> failed;
@@ -252,14 +252,14 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
         failed = refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
     else if (!edit(xmp.get()))
         failed = refused(EINVAL, "the XMP could not be edited");
-    else if (!xmp_files_can_put_xmp(file.get(), xmp.get()))
+    else if (!exempi::xmp_files_can_put_xmp(file.get(), xmp.get()))
         failed = refused(ENOSPC, toolkit_error("the file has no room for the XMP packet"));
     if (failed) {
-        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+        (void)exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
         return *failed;
     }
-    const bool put = xmp_files_put_xmp(file.get(), xmp.get());
-    if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
+    const bool put = exempi::xmp_files_put_xmp(file.get(), xmp.get());
+    if (!exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
         return refused(EIO, toolkit_error("the XMP packet could not be written"));
     if (written_hook)
         written_hook(path);

@@ -20,13 +20,13 @@ using property_names = std::vector<std::pair<std::string, std::string>>;
 property_names top_level_names(_Xmp* xmp)
 {
     property_names names;
-    const std::unique_ptr<_XmpIterator, xmp_deleter> it(xmp_iterator_new(xmp, nullptr, nullptr, XMP_ITER_PROPERTIES));
-    const xmp_string schema(xmp_string_new());
-    const xmp_string path(xmp_string_new());
-    while (it && schema && path && xmp_iterator_next(it.get(), schema.get(), path.get(), nullptr, nullptr)) {
-        const std::string name = xmp_string_cstr(path.get());
+    const std::unique_ptr<_XmpIterator, xmp_deleter> it(exempi::xmp_iterator_new(xmp, nullptr, nullptr, XMP_ITER_PROPERTIES));
+    const xmp_string schema(exempi::xmp_string_new());
+    const xmp_string path(exempi::xmp_string_new());
+    while (it && schema && path && exempi::xmp_iterator_next(it.get(), schema.get(), path.get(), nullptr, nullptr)) {
+        const std::string name = exempi::xmp_string_cstr(path.get());
         if (!name.empty() && name.find_first_of("/[?") == std::string::npos)
-            names.emplace_back(xmp_string_cstr(schema.get()), name);
+            names.emplace_back(exempi::xmp_string_cstr(schema.get()), name);
     }
     return names;
 }
@@ -34,13 +34,13 @@ property_names top_level_names(_Xmp* xmp)
 // The text the main packet gives xmpNote:HasExtendedXMP; empty for none.
 std::string named_guid(const std::string& main)
 {
-    const xmp_ptr xmp(xmp_new_empty());
-    const xmp_string value(xmp_string_new());
-    if (!xmp || !value || main.empty() || !xmp_parse(xmp.get(), main.data(), main.size()))
+    const xmp_ptr xmp(exempi::xmp_new_empty());
+    const xmp_string value(exempi::xmp_string_new());
+    if (!xmp || !value || main.empty() || !exempi::xmp_parse(xmp.get(), main.data(), main.size()))
         return {};
-    if (!xmp_get_property(xmp.get(), ns_xmp_note, "HasExtendedXMP", value.get(), nullptr))
+    if (!exempi::xmp_get_property(xmp.get(), ns_xmp_note, "HasExtendedXMP", value.get(), nullptr))
         return {};
-    return xmp_string_cstr(value.get());
+    return exempi::xmp_string_cstr(value.get());
 }
 
 // The descriptions inside the rdf:RDF element of `text`; none without one.
@@ -75,8 +75,8 @@ std::optional<extended_xmp> extended_xmp::read(std::span<const std::uint8_t> jpe
         return std::nullopt;
     if (text->empty())
         return part;  // named but not there: nothing to keep in step
-    const xmp_ptr xmp(xmp_new_empty());
-    if (!xmp || !xmp_parse(xmp.get(), text->data(), text->size()))
+    const xmp_ptr xmp(exempi::xmp_new_empty());
+    if (!xmp || !exempi::xmp_parse(xmp.get(), text->data(), text->size()))
         return std::nullopt;
     auto canonical = serialise(xmp.get(), extended_options);
     if (!canonical)
@@ -102,20 +102,20 @@ std::optional<std::string> extended_xmp::joined(const std::string& main) const
 bool extended_xmp::split(_Xmp* xmp)
 {
     // A copy of its own: the toolkit's copy shares the packet it copies.
-    const xmp_ptr extended(xmp_new_empty());
+    const xmp_ptr extended(exempi::xmp_new_empty());
     if (!extended)
         return false;
     const auto whole = serialise(xmp, extended_options);
-    if (!whole || !xmp_parse(extended.get(), whole->data(), whole->size()))
+    if (!whole || !exempi::xmp_parse(extended.get(), whole->data(), whole->size()))
         return false;
     const auto is_extended = [this](const std::pair<std::string, std::string>& n) {
         return std::find(m_names.begin(), m_names.end(), n) != m_names.end();
     };
     for (const auto& [schema, name] : top_level_names(extended.get()))
         if (!is_extended({schema, name}))
-            (void)xmp_delete_property(extended.get(), schema.c_str(), name.c_str());
+            (void)exempi::xmp_delete_property(extended.get(), schema.c_str(), name.c_str());
     for (const auto& [schema, name] : m_names)
-        (void)xmp_delete_property(xmp, schema.c_str(), name.c_str());
+        (void)exempi::xmp_delete_property(xmp, schema.c_str(), name.c_str());
     m_changed = false;
     m_new_guid = m_guid;
     auto edited = serialise(extended.get(), extended_options);
@@ -127,7 +127,7 @@ bool extended_xmp::split(_Xmp* xmp)
     m_changed = true;
     if (top_level_names(extended.get()).empty()) {
         m_edited.clear();
-        (void)xmp_delete_property(xmp, ns_xmp_note, "HasExtendedXMP");
+        (void)exempi::xmp_delete_property(xmp, ns_xmp_note, "HasExtendedXMP");
         return true;
     }
     m_new_guid = md5_of(m_edited);

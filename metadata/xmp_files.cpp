@@ -6,9 +6,8 @@
 #include "foundation/file_path.h"
 #include "metadata/file_source.h"
 #include "metadata/xmp_reader.h"
+#include "metadata/xmp_write_support.h"
 #include "metadata/xmp_writer.h"
-
-#include <exempi/xmp.h>
 
 #include <cerrno>
 #include <memory>
@@ -40,17 +39,17 @@ platform::result<void> parse_embedded(const te::file_path& path, prop::set& set)
     static const bool toolkit_ready = initialise();
     if (!toolkit_ready)
         return platform::result<void>::failure(EIO, "XMP toolkit: it could not be started");
-    const std::unique_ptr<_XmpFile, decltype(&xmp_files_free)> file(xmp_files_new(), &xmp_files_free);
+    const xmp_file file(exempi::xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_ONLYXMP | XMP_OPEN_USESMARTHANDLER);
-    if (!file || !xmp_files_open(file.get(), path.str().c_str(), options))
+    if (!file || !exempi::xmp_files_open(file.get(), path.str().c_str(), options))
         return platform::result<void>::failure(ENOTSUP, "XMP toolkit: no handler opens the file");
-    const std::unique_ptr<_XmpString, decltype(&xmp_string_free)> packet(xmp_string_new(), &xmp_string_free);
-    const bool delivered = packet && xmp_files_get_xmp_xmpstring(file.get(), packet.get(), nullptr);
-    xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    const xmp_string packet(exempi::xmp_string_new());
+    const bool delivered = packet && exempi::xmp_files_get_xmp_xmpstring(file.get(), packet.get(), nullptr);
+    exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
     if (!delivered)
         return platform::result<void>::failure(ENODATA, "XMP toolkit: the file holds no XMP packet");
-    const auto* text = reinterpret_cast<const std::uint8_t*>(xmp_string_cstr(packet.get()));
-    parse(std::span<const std::uint8_t>(text, xmp_string_len(packet.get())), set);
+    const auto* text = reinterpret_cast<const std::uint8_t*>(exempi::xmp_string_cstr(packet.get()));
+    parse(std::span<const std::uint8_t>(text, exempi::xmp_string_len(packet.get())), set);
     return {};
 }
 

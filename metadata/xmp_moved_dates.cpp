@@ -17,10 +17,10 @@ void replace_all(std::string& text, std::string_view from, std::string_view to)
 // The prefix the toolkit gives `schema`, without its colon; "" for none.
 std::string prefix_of(const char* schema)
 {
-    const xmp_string prefix(xmp_string_new());
-    if (!prefix || !xmp_namespace_prefix(schema, prefix.get()))
+    const xmp_string prefix(exempi::xmp_string_new());
+    if (!prefix || !exempi::xmp_namespace_prefix(schema, prefix.get()))
         return {};
-    std::string text = xmp_string_cstr(prefix.get());
+    std::string text = exempi::xmp_string_cstr(prefix.get());
     if (!text.empty() && text.back() == ':')
         text.pop_back();
     return text;
@@ -28,11 +28,11 @@ std::string prefix_of(const char* schema)
 
 std::optional<std::string> property_text(_Xmp* xmp, const char* schema, const char* name)
 {
-    const xmp_string value(xmp_string_new());
+    const xmp_string value(exempi::xmp_string_new());
     std::uint32_t options = 0;
-    if (!xmp || !value || !xmp_get_property(xmp, schema, name, value.get(), &options) || !XMP_IS_PROP_SIMPLE(options))
+    if (!xmp || !value || !exempi::xmp_get_property(xmp, schema, name, value.get(), &options) || !XMP_IS_PROP_SIMPLE(options))
         return std::nullopt;
-    return std::string(xmp_string_cstr(value.get()));
+    return std::string(exempi::xmp_string_cstr(value.get()));
 }
 
 }  // namespace
@@ -42,14 +42,14 @@ moved_dates::moved_dates(std::string_view packet, _Xmp* parsed)
     std::string text(packet);
     for (const moved_date& d : dates)
         replace_all(text, d.schema, d.stand_in);
-    const xmp_ptr scratch(xmp_new_empty());
-    const bool read = scratch && xmp_parse(scratch.get(), text.data(), text.size());
+    const xmp_ptr scratch(exempi::xmp_new_empty());
+    const bool read = scratch && exempi::xmp_parse(scratch.get(), text.data(), text.size());
     for (std::size_t i = 0; i < std::size(dates); ++i) {
         if (read) {
             m_written[i] = property_text(scratch.get(), dates[i].stand_in, dates[i].name);
-            m_target_written[i] = property_text(scratch.get(), NS_XAP, dates[i].moved_to);
+            m_target_written[i] = property_text(scratch.get(), ns_xap, dates[i].moved_to);
         }
-        m_target_parsed[i] = property_text(parsed, NS_XAP, dates[i].moved_to);
+        m_target_parsed[i] = property_text(parsed, ns_xap, dates[i].moved_to);
     }
 }
 
@@ -59,11 +59,11 @@ void moved_dates::restore(_Xmp* xmp) const
         if (!m_written[i])
             continue;
         const moved_date& d = dates[i];
-        if (property_text(xmp, NS_XAP, d.moved_to) == m_target_parsed[i]) {
+        if (property_text(xmp, ns_xap, d.moved_to) == m_target_parsed[i]) {
             if (m_target_written[i])
-                set_text(xmp, NS_XAP, d.moved_to, m_target_written[i]->c_str());
+                set_text(xmp, ns_xap, d.moved_to, m_target_written[i]->c_str());
             else
-                (void)xmp_delete_property(xmp, NS_XAP, d.moved_to);
+                (void)exempi::xmp_delete_property(xmp, ns_xap, d.moved_to);
         }
         set_text(xmp, d.stand_in, d.name, m_written[i]->c_str());
     }
@@ -93,10 +93,10 @@ void moved_dates::put_back_names(std::string& text, bool keep_length) const
 
 bool moved_dates::register_stand_ins()
 {
-    const xmp_string prefix(xmp_string_new());
+    const xmp_string prefix(exempi::xmp_string_new());
     bool registered = prefix != nullptr;
     for (const moved_date& d : dates)
-        registered = registered && xmp_register_namespace(d.stand_in, d.stand_in_prefix, prefix.get());
+        registered = registered && exempi::xmp_register_namespace(d.stand_in, d.stand_in_prefix, prefix.get());
     return registered;
 }
 

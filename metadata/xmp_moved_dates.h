@@ -10,8 +10,9 @@
 // is initialised; one object per packet.
 #pragma once
 
+#include "metadata/xmp_write_support.h"
+
 #include <exempi/xmp.h>
-#include <exempi/xmpconsts.h>
 
 #include <iterator>
 #include <optional>
@@ -44,13 +45,13 @@ private:
     struct moved_date {
         const char* schema;
         const char* name;
-        const char* moved_to;  // in NS_XAP
+        const char* moved_to;  // in ns_xap
         const char* stand_in;  // a namespace the toolkit moves nothing of
         const char* stand_in_prefix;
     };
     static constexpr moved_date dates[] = {
-        {NS_TIFF, "DateTime", "ModifyDate", "urn:tessavorin:written:tiff/", "tessavorinTiff"},
-        {NS_EXIF, "DateTimeDigitized", "CreateDate", "urn:tessavorin:written:exif/", "tessavorinExif"},
+        {ns_tiff, "DateTime", "ModifyDate", "urn:tessavorin:written:tiff/", "tessavorinTiff"},
+        {ns_exif, "DateTimeDigitized", "CreateDate", "urn:tessavorin:written:exif/", "tessavorinExif"},
     };
 
     std::optional<std::string> m_written[std::size(dates)];         // the moved property as written

@@ -40,7 +40,7 @@ platform::result<void> load_sidecar(const std::string& path, _Xmp* xmp)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
     if (!file.read(0, bytes))
         return loaded::failure(EIO, "the sidecar " + path + " cannot be read");
-    if (!xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+    if (!exempi::xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
         return loaded::failure(EBADMSG, "the sidecar " + path + " is not valid XMP");
     return loaded::success();
 }
@@ -51,7 +51,7 @@ written write_sidecar(const std::string& sidecar, const metadata_edits& edits, c
 {
     if (!platform::check_replaceable(platform::write_target(sidecar)))
         return refused(EACCES, "the sidecar " + sidecar + " is read-only");
-    const xmp_ptr xmp(xmp_new_empty());
+    const xmp_ptr xmp(exempi::xmp_new_empty());
     if (!xmp)
         return refused(ENOMEM, toolkit_error("no XMP object"));
     if (const platform::result<void> loaded = load_sidecar(sidecar, xmp.get()); !loaded)

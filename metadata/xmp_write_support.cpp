@@ -11,30 +11,30 @@ namespace prop::xmp_io {
 
 std::string toolkit_error(const char* what)
 {
-    return std::string(what) + " (Exempi error " + std::to_string(xmp_get_error()) + ")";
+    return std::string(what) + " (Exempi error " + std::to_string(exempi::xmp_get_error()) + ")";
 }
 
 bool has_property(_Xmp* xmp, const char* schema, const char* name)
 {
-    return xmp_has_property(xmp, schema, name);
+    return exempi::xmp_has_property(xmp, schema, name);
 }
 
 void set_text(_Xmp* xmp, const char* schema, const char* name, const char* text)
 {
-    (void)xmp_set_property(xmp, schema, name, text, 0);
+    (void)exempi::xmp_set_property(xmp, schema, name, text, 0);
 }
 
 void set_localised(_Xmp* xmp, const char* name, const char* text)
 {
-    (void)xmp_set_localized_text(xmp, NS_DC, name, "", "x-default", text, 0);
+    (void)exempi::xmp_set_localized_text(xmp, ns_dc, name, "", "x-default", text, 0);
 }
 
 platform::result<std::string> serialise(_Xmp* xmp, std::uint32_t options, std::uint32_t padding)
 {
-    const xmp_string text(xmp_string_new());
-    if (!xmp_serialize(xmp, text.get(), options, padding))
-        return platform::result<std::string>::failure(EINVAL, "Exempi error " + std::to_string(xmp_get_error()));
-    return std::string(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
+    const xmp_string text(exempi::xmp_string_new());
+    if (!exempi::xmp_serialize(xmp, text.get(), options, padding))
+        return platform::result<std::string>::failure(EINVAL, "Exempi error " + std::to_string(exempi::xmp_get_error()));
+    return std::string(exempi::xmp_string_cstr(text.get()), exempi::xmp_string_len(text.get()));
 }
 
 // The extension of the file's name with its dot, lower case; empty without one.

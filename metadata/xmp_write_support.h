@@ -4,6 +4,7 @@
 // thread once the toolkit is initialised (xmp_writer.h).
 #pragma once
 
+#include "metadata/exempi_library.h"
 #include "metadata/xmp_writer.h"
 #include "platform/result.h"
 
@@ -17,6 +18,13 @@
 
 namespace prop::xmp_io {
 
+// The standard schemas the writer edits (the toolkit's own constants are
+// data of its library, which is opened only when first needed).
+inline constexpr char ns_dc[] = "http://purl.org/dc/elements/1.1/";
+inline constexpr char ns_exif[] = "http://ns.adobe.com/exif/1.0/";
+inline constexpr char ns_photoshop[] = "http://ns.adobe.com/photoshop/1.0/";
+inline constexpr char ns_tiff[] = "http://ns.adobe.com/tiff/1.0/";
+inline constexpr char ns_xap[] = "http://ns.adobe.com/xap/1.0/";
 inline constexpr char ns_dynamic_media[] = "http://ns.adobe.com/xmp/1.0/DynamicMedia/";
 // As Microsoft publishes it; files written before may carry the old form
 // with a trailing slash, whose rating is replaced along with the new one.
@@ -24,10 +32,10 @@ inline constexpr char ns_microsoft_photo[] = "http://ns.microsoft.com/photo/1.0"
 inline constexpr char ns_microsoft_photo_old[] = "http://ns.microsoft.com/photo/1.0/";
 
 struct xmp_deleter {
-    void operator()(_Xmp* p) const { xmp_free(p); }
-    void operator()(_XmpString* p) const { xmp_string_free(p); }
-    void operator()(_XmpFile* p) const { xmp_files_free(p); }
-    void operator()(_XmpIterator* p) const { xmp_iterator_free(p); }
+    void operator()(_Xmp* p) const { exempi::xmp_free(p); }
+    void operator()(_XmpString* p) const { exempi::xmp_string_free(p); }
+    void operator()(_XmpFile* p) const { exempi::xmp_files_free(p); }
+    void operator()(_XmpIterator* p) const { exempi::xmp_iterator_free(p); }
 };
 using xmp_ptr = std::unique_ptr<_Xmp, xmp_deleter>;
 using xmp_string = std::unique_ptr<_XmpString, xmp_deleter>;

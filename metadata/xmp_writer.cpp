@@ -18,6 +18,7 @@
 #include "metadata/xmp_write_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -64,7 +65,7 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
                                }});
     return update_embedded(path, [&](_Xmp* xmp) {
         // Without a position in the EXIF, one goes there when the packet takes it.
-        const bool packet_gps = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");
+        const bool packet_gps = has_property(xmp, ns_exif, "GPSLatitude") && has_property(xmp, ns_exif, "GPSLongitude");
         legacy.add_gps = jpeg && has_coordinates(edits) && !exif_gps && (options.overwrite_gps || !packet_gps);
         apply_edits(xmp, edits, options, exif_gps, held);
         written_tags->clear();
@@ -76,13 +77,21 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
 
 }  // namespace
 
+namespace {
+
+// Set once initialise has loaded the toolkit and started it.
+std::atomic<bool> toolkit_started{false};
+
+}  // namespace
+
 bool initialise()
 {
     static const bool ready = [] {
-        if (!xmp_init())
+        if (!exempi::load() || !exempi::xmp_init())
             return false;
-        const xmp_string prefix(xmp_string_new());
-        return xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get())
+        toolkit_started.store(true, std::memory_order_release);
+        const xmp_string prefix(exempi::xmp_string_new());
+        return exempi::xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get())
                && moved_dates::register_stand_ins();
     }();
     return ready;
@@ -91,10 +100,10 @@ bool initialise()
 void terminate()
 {
     static bool terminated = false;
-    if (terminated || !initialise())
+    if (terminated || !toolkit_started.load(std::memory_order_acquire) || !initialise())
         return;
     terminated = true;
-    xmp_terminate();
+    exempi::xmp_terminate();
 }
 
 // Starts the toolkit and checks `edits`, then hands the checked edits to
@@ -135,8 +144,8 @@ platform::result<std::string> update(const std::string& packet, const metadata_e
 {
     if (!initialise())
         return platform::result<std::string>::failure(EIO, "the XMP toolkit could not be started");
-    const xmp_ptr xmp(xmp_new_empty());
-    if (!xmp || (!packet.empty() && !xmp_parse(xmp.get(), packet.data(), packet.size())))
+    const xmp_ptr xmp(exempi::xmp_new_empty());
+    if (!xmp || (!packet.empty() && !exempi::xmp_parse(xmp.get(), packet.data(), packet.size())))
         return platform::result<std::string>::failure(EBADMSG, "the XMP packet cannot be parsed");
     const moved_dates dates(packet, xmp.get());
     apply_edits(xmp.get(), edits, options);

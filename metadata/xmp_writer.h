@@ -58,13 +58,16 @@ struct write_notice {
 // when a system call failed ("Read-only file system"), else the whole text.
 std::string reason_of(const platform::result<write_notice>& failed);
 
-// Initialises Exempi and registers the Microsoft Photo namespace under the
-// prefix "MicrosoftPhoto"; later calls return the first result. False when
-// the toolkit cannot start (nothing can be written then).
+// Loads Exempi (metadata/exempi_library.h), initialises it and registers
+// the Microsoft Photo namespace under the prefix "MicrosoftPhoto"; later
+// calls return the first result. False when the library is missing or the
+// toolkit cannot start (nothing can be written then). Every use of the
+// toolkit calls it first, so a run that writes no XMP never loads Exempi.
 bool initialise();
 
-// Ends Exempi when initialise started it; later calls do nothing. Call once,
-// at exit, after every thread that used the toolkit has ended.
+// Ends Exempi when initialise started it; otherwise, and on later calls,
+// does nothing (it never loads the library). Call once, at exit, after
+// every thread that used the toolkit has ended.
 void terminate();
 
 // Writes `edits` into the XMP of `path`: inside the file when its type

@@ -6,8 +6,8 @@
 //
 // Every library the program opens this way is a facade made of the same
 // pieces: libpulse (media/pulse_library.h), libcurl (web/curl_library.h),
-// libsane (platform/sane_library.h) and each of FFmpeg's five
-// (media/ffmpeg_library.h). A facade names the functions the program calls
+// libsane (platform/sane_library.h), Exempi (metadata/exempi_library.h) and
+// each of FFmpeg's five (media/ffmpeg_library.h). A facade names the functions the program calls
 // in one X-macro list (entries X(name)); in its header,
 // TSV_LIBRARY_TABLE(type, LIST) declares the table of their pointers and
 // TSV_LIBRARY_CALL(table, name), applied to every entry, a function named

@@ -263,7 +263,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);
     } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include "metadata/metadata_update.h"
 
 #include "foundation/file_path.h"
+#include "metadata/exempi_library.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
 #include "metadata/xmp_embedded.h"
@@ -277,7 +278,7 @@ const damage byte_changed{"LastByteChanged", [](const std::string& copy) {
 void expect_damaged_output_refused(const char* fixture, const damage& d, const char* what)
 {
     SCOPED_TRACE(std::string(fixture) + " " + d.name);
-    const auto rate = [](_Xmp* xmp) { return xmp_set_property(xmp, "http://ns.adobe.com/xap/1.0/", "Rating", "3", 0); };
+    const auto rate = [](_Xmp* xmp) { return prop::exempi::xmp_set_property(xmp, "http://ns.adobe.com/xap/1.0/", "Rating", "3", 0); };
     temp_folder dir;
     const std::string path = copy_fixture(dir, fixture);
     const std::string before = read_file(path);
