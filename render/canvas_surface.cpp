@@ -3,6 +3,7 @@
 
 #include "render/render_window.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -34,6 +35,12 @@ canvas_surface::canvas_surface(render_window& owner)
     // deletes the window itself (its destructor needs the window's
     // surface), and the container, its child, after it.
     m_container = QWidget::createWindowContainer(this, &owner);
+    // The container stays alien and the surface becomes a child window of
+    // the top-level's, placed over the render window. A native window of the
+    // render window's own would be stacked over the surface and hide it:
+    // when another child of the top-level takes a native window (the search
+    // box's list), its siblings must stay alien, as Qt otherwise makes them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     m_container->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_container->setFocusPolicy(Qt::NoFocus);
     m_container->setMouseTracking(true);

@@ -6,7 +6,11 @@
 // per frame, not drawn into a texture that Qt then copies onto the window
 // and blends the widgets' layer over. The surface takes no input: pointer
 // events pass through it to the render window, which handles them, and it
-// never takes the keyboard. User-interface thread only.
+// never takes the keyboard. Making one sets Qt::AA_DontCreateNativeWidgetSiblings
+// for the application: a child of the top-level that takes a native window
+// of its own leaves its siblings (the render window among them) alien, as a
+// native render window would be stacked over the surface and hide it.
+// User-interface thread only.
 #pragma once
 
 #include <QOpenGLWindow>

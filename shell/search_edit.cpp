@@ -133,6 +133,10 @@ void search_edit::focusInEvent(QFocusEvent* event)
                 m_hooks.focus_view();
         };
         m_list = new ui::list_window(m_frame, m_source, this, std::move(hooks));
+        // The canvas draws into a native window of its own, which X stacks
+        // above whatever the main window paints itself: only a window of
+        // the list's own, raised, shows over it.
+        m_list->setAttribute(Qt::WA_NativeWindow);
         m_source->prepare();
     }
     if (!m_list->updating())

@@ -5,9 +5,12 @@
 // While it has the keyboard focus a list of suggestions (ui::list_window
 // over shell/search_auto_complete.h) hangs below it: a child of the main
 // window laid over its other children, made when the box gains the focus
-// and destroyed when it loses it, so it never takes the focus and needs no
-// window of its own. Its rectangle: 8 pixels in from the box's sides, from
-// the box's bottom down by the list's height (320 before there is a list).
+// and destroyed when it loses it, so it never takes the focus. It has a
+// native window of its own (a child window of the main window's), raised
+// as it shows: the canvas's native window would hide a list painted into
+// the main window's buffer. Its rectangle: 8 pixels in from the box's
+// sides, from the box's bottom down by the list's height (320 before there
+// is a list).
 //
 // Input while focused: typing asks for suggestions (text the list writes
 // itself does not); Enter goes to the selected line, else to the typed
