@@ -174,6 +174,51 @@ public:
         return count;
     }
 
+    // How many pixels of the rectangle at (`left`, `top`) of `w` x `h`
+    // pixels, which must lie on the screen, are coloured, every pixel read
+    // (one request): a picture anywhere in it counts by its whole area, where
+    // coloured() sees only what nine rows cross.
+    long coloured_pixels(int left, int top, int w, int h) const
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, top, static_cast<unsigned>(w),
+                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        long count = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                          b = static_cast<int>(p & 0xFF);
+                count += std::max({r, g, b}) - std::min({r, g, b}) > 48 ? 1 : 0;
+            }
+        XDestroyImage(image);
+        return count;
+    }
+
+    // Writes the whole screen to `path` as a binary PPM picture, so that a
+    // run that could not go on shows what was on the screen; false when it
+    // could not be read or written.
+    bool save(const std::filesystem::path& path) const
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(width()),
+                                  static_cast<unsigned>(height()), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        std::string bytes = "P6\n" + std::to_string(width()) + " " + std::to_string(height()) + "\n255\n";
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                bytes += static_cast<char>(p >> 16 & 0xFF);
+                bytes += static_cast<char>(p >> 8 & 0xFF);
+                bytes += static_cast<char>(p & 0xFF);
+            }
+        XDestroyImage(image);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out.flush());
+    }
+
     // A hash of the nine rows coloured() reads: it changes when the screen
     // does almost anywhere.
     std::uint64_t rows_signature() const

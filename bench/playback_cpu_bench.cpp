@@ -9,9 +9,11 @@
 // window of any size, the clip still or playing), its window is given the
 // keyboard, Space opens it full screen (the window's geometry tells when),
 // Enter plays it (keys through XTest, by xdotool); each step waits for
-// what it asked for and a turn that cannot go on says which step failed
-// and what it saw. Each start is on a new index, so that playback begins
-// at the start.
+// what it asked for (up to a minute, as a start under a heavy load takes)
+// and a turn that cannot go on says which step failed and what it saw, and
+// leaves the screen of that moment in the temporary folder
+// (tessavorin-playback-*-failed.ppm). Each start is on a new index, so that
+// playback begins at the start.
 // ffplay plays the same file full screen ("-fs"), with its default decoder
 // threads. Each takes its turn in every round: once playing, a 2 s settle,
 // then the process's CPU time (user and system, every thread, from
@@ -282,20 +284,6 @@ std::string output_of(const std::vector<std::string>& argv)
     return text;
 }
 
-// A visible top-level window of `pid` as xdotool's window id, waiting at
-// most `limit_s` for one; empty when none showed.
-std::string window_of(pid_t pid, double limit_s)
-{
-    const bench_clock::time_point start = bench_clock::now();
-    while (seconds_between(start, bench_clock::now()) < limit_s) {
-        const std::string ids = output_of({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-        if (const std::size_t end = ids.find('\n'); end != std::string::npos && end > 0)
-            return ids.substr(0, end);
-        pause_ms(50);
-    }
-    return {};
-}
-
 struct window_box {
     int x = 0, y = 0, width = 0, height = 0;
     std::string text() const
@@ -322,8 +310,35 @@ window_box box_of(const std::string& window)
     return box;
 }
 
-// The share of the window's sampled pixels that are coloured, with the
-// window clipped to the screen; 0 when nothing of it is on the screen.
+// The largest visible window of `pid` as xdotool's window id, waiting at
+// most `limit_s` for one; empty when none showed. The program's native child
+// windows (its canvas) and its balloons carry its process id as well; its
+// top-level window holds the children and is larger than a balloon.
+std::string window_of(pid_t pid, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    while (seconds_between(start, bench_clock::now()) < limit_s) {
+        std::istringstream ids(output_of({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
+        std::string largest;
+        long largest_area = 0;
+        for (std::string id; std::getline(ids, id);) {
+            const window_box box = box_of(id);
+            if (static_cast<long>(box.width) * box.height > largest_area) {
+                largest_area = static_cast<long>(box.width) * box.height;
+                largest = id;
+            }
+        }
+        if (!largest.empty())
+            return largest;
+        pause_ms(50);
+    }
+    return {};
+}
+
+// The share of the window's pixels that are coloured, every pixel counted,
+// with the window clipped to the screen; 0 when nothing of it is on the
+// screen. A clip in the side panel of a large window covers a few per cent
+// of it, where the window's own chrome has a coloured title and icons.
 double coloured_share(const screen_rows& screen, const window_box& box)
 {
     const int left = std::max(0, box.x), top = std::max(0, box.y);
@@ -331,7 +346,7 @@ double coloured_share(const screen_rows& screen, const window_box& box)
     const int h = std::min(screen.height(), box.y + box.height) - top;
     if (w < 10 || h < 10)
         return 0;
-    return static_cast<double>(screen.coloured(left, top, w, h)) / (9.0 * w);
+    return static_cast<double>(screen.coloured_pixels(left, top, w, h)) / (static_cast<double>(w) * h);
 }
 
 bool covers_screen(const screen_rows& screen, const window_box& box)
@@ -359,6 +374,37 @@ void activate(const std::string& window)
     (void)output_of({"xdotool", "windowactivate", "--sync", window});
 }
 
+// How long a step waits for what it asked for: a start on a new index
+// under a heavy load takes many seconds before the clip shows.
+constexpr double step_limit_s = 60;
+const std::string step_limit_text = "60 s";
+
+// The share of the window's pixels that the clip covers at least once it
+// shows in the side panel or the grid: the window's own icons stay under a
+// per cent of it.
+constexpr double clip_share = 0.02;
+
+// Waits (at most `limit_s`) until the clip shows in `window`: the share of
+// its coloured pixels last seen.
+double wait_clip_shown(const screen_rows& screen, const std::string& window, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    double share = coloured_share(screen, box_of(window));
+    while (share < clip_share && seconds_between(start, bench_clock::now()) < limit_s) {
+        pause_ms(100);
+        share = coloured_share(screen, box_of(window));
+    }
+    return share;
+}
+
+// The share in per cent, for a reason.
+std::string percent(double share)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+    return text;
+}
+
 // Waits for the program's window with the clip in its side panel (whatever
 // the window's size and whether the clip plays there already), gives it
 // the keyboard and opens the clip full screen with Space, pressed once more
@@ -366,25 +412,23 @@ void activate(const std::string& window)
 // reason when a step did not come; empty once the clip shows full screen.
 std::string open_full_screen(pid_t pid, const screen_rows& screen)
 {
-    const std::string window = window_of(pid, 20);
+    const std::string window = window_of(pid, step_limit_s);
     if (window.empty())
-        return "no window of it showed within 20 s";
-    const bench_clock::time_point start = bench_clock::now();
-    while (coloured_share(screen, box_of(window)) < 0.03 && seconds_between(start, bench_clock::now()) < 20)
-        pause_ms(50);
-    if (coloured_share(screen, box_of(window)) < 0.03)
-        return "its window (" + box_of(window).text() + ") showed no clip within 20 s";
+        return "no window of it showed within " + step_limit_text;
+    if (const double share = wait_clip_shown(screen, window, step_limit_s); share < clip_share)
+        return "its window (" + box_of(window).text() + ") showed no clip within " + step_limit_text + " (" +
+               percent(share) + " of it coloured)";
     wait_still(screen, 500, 3);  // a clip playing in the side panel never stills
     for (int press_count = 0; press_count < 2 && !wait_full_screen(screen, window, 0); ++press_count) {
         activate(window);
         press("space");
-        if (wait_full_screen(screen, window, 10))
+        if (wait_full_screen(screen, window, step_limit_s / 2))
             break;
     }
     if (!wait_full_screen(screen, window, 0))
         return "Space twice left its window at " + box_of(window).text() + ", not full screen";
-    if (!wait_coloured(screen, 0.5, 10))
-        return "full screen, it drew no clip within 10 s";
+    if (!wait_coloured(screen, 0.5, step_limit_s))
+        return "full screen, it drew no clip within " + step_limit_text;
     return {};
 }
 
@@ -396,9 +440,20 @@ std::string start_playing(const screen_rows& screen)
     if (wait_playing(screen, 5, 2))
         return {};
     press("Return");
-    if (wait_playing(screen, 5, 10))
+    if (wait_playing(screen, 5, step_limit_s / 2))
         return {};
     return "Enter did not play the clip shown full screen (its frame number stayed)";
+}
+
+// `why` with the screen as it was when a turn could not go on, saved as a
+// PPM picture in the temporary folder (never beside the sources) under a
+// name that tells the `player`; `why` alone when it could not be saved.
+std::string with_screen_saved(const std::string& why, const screen_rows& screen, const std::string& player)
+{
+    const fs::path path = fs::temp_directory_path() / ("tessavorin-playback-" + player + "-failed.ppm");
+    if (!screen.save(path))
+        return why;
+    return why + " (the screen then: " + path.string() + ")";
 }
 
 // The program at `program`, in the scratch home `home`: started on the
@@ -420,6 +475,8 @@ turn_result program_turn(const std::string& program, const std::string& home, co
         result.why = start_playing(screen);
     if (result.why.empty())
         result = measure(pid, screen);
+    else
+        result.why = with_screen_saved(result.why, screen, "program");
     desktop_session::end_program(pid);
     wait_still(screen, 300, 5);
     return result;
@@ -458,7 +515,7 @@ turn_result ffplay_turn(const null_sink_server& sound, const screen_rows& screen
     if (wait_playing(screen, 5, 20))
         result = measure(pid, screen);
     else
-        result.why = "its frame number did not change within 20 s";
+        result.why = with_screen_saved("its frame number did not change within 20 s", screen, "ffplay");
     desktop_session::end_program(pid);
     wait_still(screen, 300, 5);
     return result;
