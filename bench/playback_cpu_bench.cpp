@@ -483,22 +483,37 @@ turn_result program_turn(const std::string& program, const std::string& home, co
 }
 
 // The first start of a new scratch home shows the welcome page; Enter
-// leaves it, and later starts open the folder.
-void welcome_once(const std::string& program, const std::string& home, const null_sink_server& sound,
-                  const screen_rows& screen)
+// leaves it, and the settings it writes as it ends make later starts open
+// the folder. A start ended before it could write them (a SIGTERM that
+// comes before the program handles it: under a heavy load the screen stays
+// still for seconds before its window shows) leaves every later start a
+// first one, on the welcome page; so this waits for the window, and the
+// home counts as welcomed only once its settings are there. The reason
+// when they never were, else empty.
+std::string welcome_once(const std::string& program, const std::string& home, const null_sink_server& sound,
+                         const screen_rows& screen)
 {
-    const fs::path marker = fs::temp_directory_path() / home / ".welcomed";
-    if (fs::exists(marker))
-        return;
+    const fs::path settings = fs::temp_directory_path() / home / ".config/Tessavorin/Tessavorin.conf";
+    if (fs::exists(settings))
+        return {};
     const std::vector<std::string> env =
         desktop_session::scratch_home_environment(fs::temp_directory_path() / home, sound.client_environment());
     const pid_t pid = desktop_session::spawn_program({program, clip_path().string()}, env);
+    const std::string window = window_of(pid, step_limit_s);
+    std::string why;
+    if (window.empty())
+        why = with_screen_saved("its first start showed no window within " + step_limit_text, screen, "program");
     wait_still(screen, 1000, 20);
-    press("Return");
-    wait_still(screen, 1000, 20);
+    if (!window.empty()) {
+        activate(window);
+        press("Return");
+        wait_still(screen, 1000, 20);
+    }
     desktop_session::end_program(pid);
     wait_still(screen, 300, 5);
-    std::ofstream(marker).put('\n');
+    if (why.empty() && !fs::exists(settings))
+        why = "its first start ended without writing " + settings.string();
+    return why;
 }
 
 turn_result ffplay_turn(const null_sink_server& sound, const screen_rows& screen)
@@ -551,6 +566,17 @@ const char* missing_tool()
     return nullptr;
 }
 
+// Prints round `round`'s figures: ours `o`, ffplay's `f` and, when given,
+// the build before's `b`, with the load average.
+void print_round(int round, const turn_result& o, const turn_result& f, const turn_result* b)
+{
+    std::fprintf(stderr, "round %d: ours %.1f %% (%.1f shown/s), ffplay %.1f %% (%.1f/s)", round, o.cpu_pct,
+                 o.shown_fps, f.cpu_pct, f.shown_fps);
+    if (b)
+        std::fprintf(stderr, ", before %.1f %% (%.1f/s)", b->cpu_pct, b->shown_fps);
+    std::fprintf(stderr, ", load %.2f\n", load_average());
+}
+
 // One iteration is one round: each program plays once, in turn.
 void playback_cpu(benchmark::State& state)
 {
@@ -572,9 +598,13 @@ void playback_cpu(benchmark::State& state)
     const std::optional<std::string> before =
         before_text != nullptr && *before_text ? std::optional<std::string>(before_text) : std::nullopt;
     (void)clip_path();
-    welcome_once(program_path(), "tessavorin-playback-home", sound, screen);
-    if (before)
-        welcome_once(*before, "tessavorin-playback-home-before", sound, screen);
+    std::string welcome = welcome_once(program_path(), "tessavorin-playback-home", sound, screen);
+    if (welcome.empty() && before)
+        welcome = welcome_once(*before, "tessavorin-playback-home-before", sound, screen);
+    if (!welcome.empty()) {
+        state.SkipWithError(welcome.c_str());
+        return;
+    }
     totals ours, peer, earlier;
     const double load_start = load_average();
     for (auto _ : state) {
@@ -593,11 +623,7 @@ void playback_cpu(benchmark::State& state)
         peer.add(f);
         if (before)
             earlier.add(b);
-        std::fprintf(stderr, "round %d: ours %.1f %% (%.1f shown/s), ffplay %.1f %% (%.1f/s)", ours.rounds,
-                     o.cpu_pct, o.shown_fps, f.cpu_pct, f.shown_fps);
-        if (before)
-            std::fprintf(stderr, ", before %.1f %% (%.1f/s)", b.cpu_pct, b.shown_fps);
-        std::fprintf(stderr, ", load %.2f\n", load_average());
+        print_round(ours.rounds, o, f, before ? &b : nullptr);
         state.SetIterationTime(measured_seconds());
     }
     state.counters["ours_cpu_pct"] = ours.mean_cpu();
