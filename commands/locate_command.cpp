@@ -29,6 +29,7 @@
 #include "web/location_auto_complete.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 
@@ -216,15 +217,16 @@ prop::metadata_edits location_edits(const located_place& place)
     return edits;
 }
 
-bool write_located_place(const located_place& place, const std::vector<file_path>& files,
-                         const prop::xmp_io::write_options& options, results_i& results, status_i& status)
+platform::result<void> write_located_place(const located_place& place, const std::vector<file_path>& files,
+                                           const prop::xmp_io::write_options& options, results_i& results,
+                                           status_i& status, platform::write_fs_i& fs)
 {
     if (place.empty()) {
         results.complete_with_message("");
-        return false;
+        return platform::result<void>::failure(ENOENT, location_not_found_text);
     }
-    write_metadata_edits(files, location_edits(place), options, results, status);
-    return true;
+    write_metadata_edits(files, location_edits(place), options, results, status, fs);
+    return platform::result<void>::success();
 }
 
 places_service places_service_of(const service_identifiers& services)

@@ -12,6 +12,7 @@
 
 #include "metadata/metadata_edits.h"
 #include "metadata/xmp_writer.h"
+#include "platform/result.h"
 #include "web/map_scripts.h"
 #include "web/places_answers.h"
 
@@ -55,11 +56,16 @@ located_place place_of(const place_details& details);
 prop::metadata_edits location_edits(const located_place& place);
 
 // The run's body once the lookup ended (any thread): writes `place` into
-// every one of `files` (write_metadata_edits, "OverwriteGpsCoordinates" in
-// `options`). An empty place, a lookup that failed, writes nothing and
-// completes the run at once; false then, and the caller says why.
-[[nodiscard]] bool write_located_place(const located_place& place, const std::vector<file_path>& files,
-                         const prop::xmp_io::write_options& options, results_i& results, status_i& status);
+// every one of `files` through `fs` (write_metadata_edits,
+// "OverwriteGpsCoordinates" in `options`); a file that cannot be written is
+// recorded failed in `results` with its cause, and the others are written.
+// An empty place, a lookup that failed, writes nothing and completes the
+// run at once: a failure ENOENT whose text is location_not_found_text.
+[[nodiscard]] platform::result<void> write_located_place(const located_place& place,
+                                                         const std::vector<file_path>& files,
+                                                         const prop::xmp_io::write_options& options,
+                                                         results_i& results, status_i& status,
+                                                         platform::write_fs_i& fs = platform::system_write_fs());
 
 // The service the configuration names (host and key; the default paths).
 places_service places_service_of(const service_identifiers& services);

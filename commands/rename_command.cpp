@@ -157,7 +157,7 @@ void rename_items(const std::vector<std::shared_ptr<drawable_item>>& items, cons
         if (status.is_cancelled())
             break;
         if (!names.rename_item(*items[index], results, fs))
-            break;
+            break;  // the cause is recorded in `results`
         renamed(index);
     }
     status.complete_with_message("");

@@ -3,6 +3,7 @@
 #include "catalogue/drawable_item.h"
 #include "foundation/status.h"
 
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -72,13 +73,14 @@ std::string rename_template::name_for(std::string_view original) const
     return out;
 }
 
-bool rename_template::rename_item(drawable_item& item, results_i& results, platform::write_fs_i& fs)
+platform::result<void> rename_template::rename_item(drawable_item& item, results_i& results,
+                                                    platform::write_fs_i& fs)
 {
     const std::string shown = item.name.c_str();
     results.start_item(shown);
     if (item.read_only) {
         results.record(shown, item_outcome::read_only);
-        return false;
+        return platform::result<void>::failure(EACCES, shown + " is read-only");
     }
     const std::string new_name = name_for(item.base_name());
     const platform::result<void> renamed = item.rename(new_name, fs);
@@ -87,7 +89,7 @@ bool rename_template::rename_item(drawable_item& item, results_i& results, platf
         results.record(shown, item_outcome::processed);
     else
         results.record(shown + ": " + renamed.text(), item_outcome::failed);
-    return renamed.ok();
+    return renamed;
 }
 
 }  // namespace te

@@ -11,7 +11,7 @@
 // rename was tried. One worker thread.
 #pragma once
 
-#include "platform/write_fs.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <string>
@@ -38,9 +38,12 @@ public:
     // name is started, then a read-only item is recorded read-only (the
     // number stays); otherwise the rename (a file keeps its extension and
     // takes its sidecars along, nothing is replaced) is recorded renamed or
-    // failed, with the reason after the name, and the number rises. True
-    // when the item was renamed.
-    [[nodiscard]] bool rename_item(drawable_item& item, results_i& results, platform::write_fs_i& fs);
+    // failed, with the reason after the name, and the number rises. The
+    // failure of a read-only item is EACCES; that of a rename is the
+    // rename's own (EEXIST for a name taken, EINVAL for one not valid, the
+    // system's error of a move), its text the reason recorded.
+    [[nodiscard]] platform::result<void> rename_item(drawable_item& item, results_i& results,
+                                                     platform::write_fs_i& fs);
 
     std::int64_t counter() const { return m_counter; }
 

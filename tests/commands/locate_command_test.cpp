@@ -6,11 +6,17 @@
 #include "commands/item_actions.h"
 #include "commands/locate_command.h"
 #include "file_commands_fixture.h"
+#include "platform/faulty_write_fs.h"
 #include "shell/service_identifiers.h"
 #include "support/jpeg_bytes.h"
 #include "web/location_auto_complete.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace locate_command_test {
 
@@ -57,8 +63,10 @@ TEST(LocatePlace, AnErrorAnswerWritesNothingAndCompletesTheRun)
     const te::located_place place = te::place_of(te::read_place_details(R"({"status":"NOT_FOUND"})"));
     EXPECT_TRUE(place.empty());
     recorded_results results;
-    EXPECT_FALSE(te::write_located_place(place, {te::file_path(raw)}, {true}, results, results))
-        << "the command then shows \"" << te::location_not_found_text << "\"";
+    const platform::result<void> written = te::write_located_place(place, {te::file_path(raw)}, {true}, results, results);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().error, ENOENT);
+    EXPECT_EQ(written.text(), te::location_not_found_text) << "the text the command shows";
     EXPECT_EQ(results.completions, 1) << "the run ends";
     EXPECT_TRUE(results.outcomes.empty());
     EXPECT_EQ(read_file(folder / "a.xmp"), locate_sidecar_with_place) << "no file changes";
@@ -88,6 +96,42 @@ TEST(LocatePlace, OverwriteGpsCoordinatesDecidesWhetherTheFilesCoordinatesStay)
         EXPECT_NE(sidecar.find(c.latitude), std::string::npos) << sidecar;
         EXPECT_NE(sidecar.find("Prague"), std::string::npos) << "the names change either way\n" << sidecar;
         EXPECT_EQ(sidecar.find("Old Town"), std::string::npos) << sidecar;
+    }
+}
+
+TEST(LocatePlace, AFileThatCannotBeWrittenIsRecordedWithItsCauseAndTheRunGoesOn)
+{
+    const struct {
+        const char* name;
+        bool sidecar_is_a_folder;
+        platform::write_fault fault;
+        const char* cause;  // as the run shows it after the file's name; "@" stands for the test's folder
+    } cases[] = {
+        {"SidecarIsAFolder", true, platform::write_fault::none, "the sidecar @/a.xmp cannot be read"},
+        {"DiskFull", false, platform::write_fault::disk_full, "No space left on device"},
+        {"ReadOnlyFileSystem", false, platform::write_fault::read_only_fs, "Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder folder;
+        const std::string raw = folder.write("a.nef", "raw bytes");
+        if (c.sidecar_is_a_folder)
+            std::filesystem::create_directory(folder / "a.xmp");
+        te::located_place place;
+        place.city = "Prague";
+        place.latitude = 50.075;
+        place.longitude = 14.425;
+        platform::faulty_write_fs fs(c.fault);
+        recorded_results results;
+        const platform::result<void> written =
+            te::write_located_place(place, {te::file_path(raw)}, {}, results, results, fs);
+        EXPECT_TRUE(written) << "the place was found: " << written.text();
+        std::string cause = c.cause;
+        if (const std::size_t at = cause.find('@'); at != std::string::npos)
+            cause.replace(at, 1, folder.path());
+        EXPECT_EQ(results.with(te::item_outcome::failed), std::vector<std::string>{"a.nef: " + cause});
+        EXPECT_EQ(results.completions, 1);
+        EXPECT_EQ(read_file(folder / "a.nef"), "raw bytes");
     }
 }
 

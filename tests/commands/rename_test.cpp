@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 
 namespace {
 
@@ -146,6 +149,47 @@ TEST(RenameRun, TooLongANameFailsAndReadOnlyItemsStopTheRun)
     te::rename_items(items, "R#", "1", run, run, [](std::size_t) {});
     EXPECT_EQ(run.with(te::item_outcome::read_only), std::vector<std::string>{"b.jpg"});
     EXPECT_TRUE(exists(folder / "c.jpg"));
+}
+
+TEST(RenameTemplate, AnItemNotRenamedGivesTheCauseItsRunRecords)
+{
+    const struct {
+        const char* name;
+        std::string text;  // the template
+        void (*spoil)(const temp_folder&, te::drawable_item&);
+        int error;
+    } cases[] = {
+        {"NameTaken", "b", [](const temp_folder& f, te::drawable_item&) { f.write("sub/b.jpg", "b"); }, EEXIST},
+        {"NameTooLong", std::string(252, 'n'), [](const temp_folder&, te::drawable_item&) {}, EINVAL},
+        {"FolderReplacedByAFile", "c",
+         [](const temp_folder& f, te::drawable_item&) {
+             std::filesystem::remove_all(f / "sub");
+             f.write("sub", "a file where the folder was");
+         },
+         ENOTDIR},
+        {"ReadOnlyItem", "c", [](const temp_folder&, te::drawable_item& item) { item.read_only = true; }, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder folder;
+        const auto item = te::detached_copy(*listed_file_item(folder.write("sub/a.jpg", "a")));
+        c.spoil(folder, *item);
+        te::rename_template names(c.text, 1);
+        recorded_results run;
+        const platform::result<void> renamed = names.rename_item(*item, run, platform::system_write_fs());
+        ASSERT_FALSE(renamed);
+        EXPECT_EQ(renamed.error().error, c.error) << renamed.text();
+        EXPECT_FALSE(renamed.text().empty());
+        if (item->read_only) {
+            EXPECT_EQ(run.with(te::item_outcome::read_only), std::vector<std::string>{"a.jpg"});
+            EXPECT_EQ(names.counter(), 1) << "a read-only item takes no number";
+        } else {
+            EXPECT_EQ(run.with(te::item_outcome::failed), std::vector<std::string>{"a.jpg: " + renamed.text()})
+                << "the run shows the cause the caller gets";
+            EXPECT_EQ(names.counter(), 2);
+        }
+        EXPECT_STREQ(item->name.c_str(), "a.jpg") << "the item keeps its name";
+    }
 }
 
 TEST(RenameRun, CancelStopsBeforeTheNextItemAndKeepsTheNewNames)
