@@ -44,10 +44,6 @@ constexpr char error_lead[] =
     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
 constexpr int error_width = 360;
 
-constexpr char secrets_kept_text[] =
-    "No keyring answered: the passwords and sign-ins of this run were not stored.";
-constexpr char settings_kept_text[] = "The settings file could not be written: it keeps the settings saved before.";
-
 }  // namespace
 
 app_frame::app_frame(parts with, std::string start_argument, const render::opengl_probe& opengl, bool use_gpu)
@@ -181,10 +177,11 @@ void app_frame::save_state()
     m_delegate.save_recents(*m_store);
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
     m_values.record_features(m_context.feature_usage.load());
-    if (!m_values.save(*m_store, m_context.secrets, today))
-        log_line(secrets_kept_text);
-    if (!m_store->save())
-        log_line(settings_kept_text);
+    if (const platform::result<void> saved = m_values.save(*m_store, m_context.secrets, today); !saved)
+        log_line(saved.text());
+    if (const platform::io_result written = m_store->save(); !written)
+        log_line("The settings file could not be written (" + written.text()
+                 + "): it keeps the settings saved before.");
 }
 
 void app_frame::post_error(const std::string& text)

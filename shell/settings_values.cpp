@@ -14,12 +14,15 @@
 #include "platform/user_folders.h"
 #include "shell/settings_writes.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace te {
 
 namespace {
+
+constexpr char secrets_kept_text[] = "No keyring answered: the passwords and sign-ins of this run were not stored.";
 
 // Where a value lives: a group of the settings file (null: the top level)
 // and its name there.
@@ -309,7 +312,8 @@ void settings::load(const platform::registry& store, platform::secret_store& sec
     change_texts([&](texts& t) { t = std::move(loaded); });
 }
 
-bool settings::save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const
+platform::result<void> settings::save(platform::registry& store, platform::secret_store& secrets,
+                                      std::int32_t today) const
 {
     settings_writes writes;
     for (const auto& value : switches)
@@ -323,8 +327,12 @@ bool settings::save(platform::registry& store, platform::secret_store& secrets, 
     writes.note(store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name), nullptr,
                 section_display_name);
     const bool secrets_kept = save_texts(store, secrets, texts_snapshot(), writes);
-    writes.tell();
-    return secrets_kept;
+    const platform::result<void> written = writes.outcome();
+    if (secrets_kept)
+        return written;
+    if (written)
+        return platform::result<void>::failure(ENOKEY, secrets_kept_text);
+    return platform::result<void>::failure(written.error().error, written.text() + " " + secrets_kept_text);
 }
 
 settings::texts settings::texts_snapshot() const

@@ -17,6 +17,7 @@
 #include "catalogue/section_display_modes.h"
 #include "foundation/no_copy.h"
 #include "foundation/program_version.h"
+#include "platform/result.h"
 #include "web/cloud_account.h"  // cloud_account_key
 
 #include <array>
@@ -109,11 +110,16 @@ public:
     // false when "LastRun" equals it.
     void load(const platform::registry& store, platform::secret_store& secrets, std::int32_t today);
 
-    // Writes every value (booleans as 0 or 1) and "LastRun" = `today`;
-    // secrets go to `secrets`, an empty one is removed there. Returns false
-    // when some secret could be kept for this run only (no keyring): the
-    // caller tells the user. Write failures of the file are not reported.
-    [[nodiscard]] bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
+    // Writes every value (booleans as 0 or 1) and "LastRun" = `today` into
+    // `store`, each one attempted; secrets go to `secrets`, an empty one is
+    // removed there. A failure, for the caller to log, when a value could
+    // not be written (the first write's errno value, EACCES where the
+    // settings file cannot be written; the text names the value, its cause
+    // and how many failed) or when some secret could be kept for this run
+    // only (ENOKEY: no keyring answered); both causes are told when both
+    // happened.
+    [[nodiscard]] platform::result<void> save(platform::registry& store, platform::secret_store& secrets,
+                                              std::int32_t today) const;
 
     // ORs `bits` into the "Features" word; no bit set by another thread
     // meanwhile is lost. Any thread.

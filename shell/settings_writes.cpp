@@ -12,15 +12,24 @@ void settings_writes::note(platform::io_result r, const char* sub_key, const cha
     if (m_failures++ == 0) {
         const std::string group = sub_key && *sub_key ? std::string(sub_key) + "/" : std::string();
         m_first = group + (name ? name : "") + ": " + r.text();
+        m_first_error = r.error;
     }
+}
+
+platform::result<void> settings_writes::outcome() const
+{
+    if (m_failures == 0)
+        return platform::result<void>::success();
+    return platform::result<void>::failure(m_first_error,
+                                           "A setting could not be written (" + m_first + "); "
+                                               + std::to_string(m_failures) + (m_failures == 1 ? " write" : " writes")
+                                               + " failed, the file keeps the values it had.");
 }
 
 void settings_writes::tell() const
 {
-    if (m_failures == 0)
-        return;
-    log_line("A setting could not be written (" + m_first + "); " + std::to_string(m_failures)
-             + (m_failures == 1 ? " write" : " writes") + " failed, the file keeps the values it had.");
+    if (const platform::result<void> written = outcome(); !written)
+        log_line(written.text());
 }
 
 }  // namespace te

@@ -5,7 +5,7 @@
 // run of writes rather than once a value. User-interface thread.
 #pragma once
 
-#include "platform/write_fs.h"
+#include "platform/result.h"
 
 #include <string>
 
@@ -18,12 +18,16 @@ public:
     void note(platform::io_result r, const char* sub_key, const char* name);
     // Whether every write noted succeeded.
     bool all_written() const { return m_failures == 0; }
+    // Success when every write noted succeeded; else the first failure's
+    // errno value, with the line tell() logs as its text.
+    [[nodiscard]] platform::result<void> outcome() const;
     // Tells the log of the failures noted, in one line; nothing when there
     // were none.
     void tell() const;
 
 private:
     std::string m_first;  // "group/name: cause" of the first failure
+    int m_first_error = 0;  // its errno value
     int m_failures = 0;
 };
 

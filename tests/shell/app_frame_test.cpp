@@ -210,6 +210,29 @@ TEST_F(AppFrame, ASettingsFileThatCannotBeWrittenAtExitIsLoggedAndKeptAsItWas)
         << "the failed save is told in the log";
 }
 
+TEST_F(AppFrame, SettingsTheStoreRefusesAtExitAreToldInTheLog)
+{
+    home.write("config/Tessavorin", "a file where the settings folder should be");
+    const char* const told[] = {"A setting could not be written (IsTester: Permission denied); ",
+                                "The settings file could not be written (Permission denied)"};
+    const auto times_told = [](const char* line) {
+        const std::string log = te::log_stream().text();
+        int times = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++times;
+        return times;
+    };
+    const int before[2] = {times_told(told[0]), times_told(told[1])};
+    platform::registry store;
+    {
+        run r(*this, &store);
+        r.frame.open();
+        r.frame.close();
+    }
+    EXPECT_GT(times_told(told[0]), before[0]) << "the values' failed writes are told";
+    EXPECT_GT(times_told(told[1]), before[1]) << "the file's failed save is told";
+}
+
 TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
 {
     run r(*this, nullptr);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -299,10 +300,44 @@ TEST_F(SettingsValues, WithoutAKeyringSecretsStayForTheRunAndTheCallerIsTold)
     te::settings s;
     s.change_texts([](te::settings::texts& t) { t.email_microsoft_password = "only-now"; });
     platform::registry store;
-    EXPECT_FALSE(s.save(store, no_keyring, today));
+    const platform::result<void> saved = s.save(store, no_keyring, today);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().error, ENOKEY);
+    EXPECT_EQ(saved.text(), "No keyring answered: the passwords and sign-ins of this run were not stored.");
     EXPECT_TRUE(store.save());
     EXPECT_EQ(test_support::read_file(file()).find("only-now"), std::string::npos);
     EXPECT_EQ(no_keyring.read("Email/MicrosoftPassword"), "only-now");
+}
+
+TEST_F(SettingsValues, ValuesTheSettingsFileCannotTakeGiveTheCause)
+{
+    const struct {
+        const char* name;
+        bool keyring;
+        const char* after;  // what follows the first write's cause, also the secrets' cause when they were lost
+    } cases[] = {
+        {"WithAKeyring", true, " writes failed, the file keeps the values it had."},
+        {"WithoutAKeyring", false,
+         " writes failed, the file keeps the values it had. No keyring answered: the passwords and sign-ins of this "
+         "run were not stored."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::temp_folder home;
+        setenv("HOME", home.path().c_str(), 1);
+        home.write(".config/Tessavorin", "a file where the settings folder should be");
+        platform::secret_store keyring{std::make_unique<fake_keyring>(m_keyring)};
+        platform::secret_store no_keyring{std::make_unique<platform::null_secret_backend>()};
+        te::settings s;
+        s.change_texts([](te::settings::texts& t) { t.email_google_password = "pass-word-1"; });
+        platform::registry store;
+        const platform::result<void> saved = s.save(store, c.keyring ? keyring : no_keyring, today);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().error, EACCES);
+        const std::string text = saved.text();
+        EXPECT_EQ(text.rfind("A setting could not be written (IsTester: Permission denied); ", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with(c.after)) << text;
+    }
 }
 
 TEST(SettingsFeatures, BitsRecordedFromSeveralThreadsWhileAnotherTakesThemAreNeverLost)

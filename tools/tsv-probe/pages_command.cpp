@@ -43,6 +43,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -204,7 +205,12 @@ int run_settings_page(std::span<char*> args)
     if (changed) {
         // Secrets stay where they are: the probe's keyring is not the user's.
         platform::registry store;
-        (void)values.save(store, no_keyring, today);
+        const platform::result<void> saved = values.save(store, no_keyring, today);
+        if (!saved && saved.error().error != ENOKEY)  // secrets kept for this run only are meant
+            std::fprintf(stderr, "settings-page: %s\n", saved.text().c_str());
+        if (const platform::io_result written = store.save(); !written)
+            std::fprintf(stderr, "settings-page: the settings file could not be written: %s\n",
+                         written.text().c_str());
     }
     return 0;
 }
