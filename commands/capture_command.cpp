@@ -18,6 +18,8 @@
 #include "ui/message_popup.h"
 #include "ui/save_file_dialog.h"
 
+#include <optional>
+
 namespace te {
 namespace {
 
@@ -53,9 +55,12 @@ void capture_command::save_frame(view_state& state, const pix::image& picture)
     if (focused.files.empty())
         return;
     const std::string name = focused.files.front()->name.c_str();
-    file_path chosen = capture_suggestion(state.navigation().current_folder(), name, picture.format());
-    if (!ui::save_file_dialog(chosen, main_window()))
+    const std::optional<file_path> picked =
+        ui::save_file_dialog(capture_suggestion(state.navigation().current_folder(), name, picture.format()),
+                             main_window());
+    if (!picked)
         return;
+    const file_path chosen = *picked;
     bool saved = false;
     try {
         pix::codecs pictures;

@@ -199,9 +199,11 @@ void download_item(view_state& state, const cloud_provider_registry& providers)
     if (!shown)
         return;
     const std::string name = clean_web_file_name(shown->name.c_str(), shown->cloud_id.c_str());
-    file_path chosen = download_suggestion(folder_path(state.options().texts_snapshot().out_folder), name);
-    if (!ui::save_file_dialog(chosen, main_window()))
+    const std::optional<file_path> picked = ui::save_file_dialog(
+        download_suggestion(folder_path(state.options().texts_snapshot().out_folder), name), main_window());
+    if (!picked)
         return;
+    const file_path chosen = *picked;
     state.options().change_texts([&chosen](settings::texts& t) { t.out_folder = chosen.folder().str(); });
     const cloud_target target = target_of(state, providers, *shown);
     state.queue_async([&state, &providers, provider = target.provider, key = shown->folder.str(),

@@ -38,7 +38,7 @@ save_dialog_setup setup_save_dialog(const te::file_path& path)
     return setup;
 }
 
-bool save_file_dialog(te::file_path& path, QWidget* owner)
+std::optional<te::file_path> save_file_dialog(const te::file_path& path, QWidget* owner)
 {
     const save_dialog_setup setup = setup_save_dialog(path);
     QStringList filters;
@@ -54,9 +54,8 @@ bool save_file_dialog(te::file_path& path, QWidget* owner)
         dialog.setDirectory(QString::fromUtf8(path.folder().c_str()));
     dialog.selectFile(QString::fromUtf8(path.name().c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = te::file_path(dialog.selectedFiles().front().toStdString());
-    return true;
+        return std::nullopt;
+    return te::file_path(dialog.selectedFiles().front().toStdString());
 }
 
 }  // namespace ui

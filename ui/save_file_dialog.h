@@ -5,6 +5,7 @@
 
 #include "foundation/file_path.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,8 @@ struct save_dialog_setup {
 save_dialog_setup setup_save_dialog(const te::file_path& path);
 
 // Runs the save dialog at `path`, owned by `owner` (null: no owner); the
-// dialog asks before it replaces an existing file. True, with `path` set to
-// the chosen file, when the user chose one; false, `path` unchanged, when
-// the dialog was cancelled.
-[[nodiscard]] bool save_file_dialog(te::file_path& path, QWidget* owner);
+// dialog asks before it replaces an existing file. The file the user chose;
+// none when the dialog was cancelled (no failure: nothing is to be saved).
+[[nodiscard]] std::optional<te::file_path> save_file_dialog(const te::file_path& path, QWidget* owner);
 
 }  // namespace ui

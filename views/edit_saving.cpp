@@ -21,9 +21,11 @@
 #include "views/edit_save.h"
 #include "views/edit_state.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace te {
@@ -59,17 +61,17 @@ bool edit_view::has_modifications() const
     return metadata;
 }
 
-bool edit_view::check_destination(file_path& destination)
+platform::result<file_path> edit_view::check_destination(const file_path& destination)
 {
     QWidget* parent = m_edit_host.dialog_parent();
     if (!destination.is_valid()) {
-        ui::message_box(m_edit_host.context(), parent, program_name,
-                        fill(m_edit_host.message_text(message_invalid_name), {destination.name().c_str()}));
-        return false;
+        const std::string why = fill(m_edit_host.message_text(message_invalid_name), {destination.name().c_str()});
+        ui::message_box(m_edit_host.context(), parent, program_name, why);
+        return platform::result<file_path>::failure(EINVAL, why);
     }
     if (!photo_loaded() || !m_state.edits.has_changes(picture_size(), m_state.shown)
         || can_take_picture_edits(destination))
-        return true;
+        return destination;
     ui::messge_popup popup(m_edit_host.context(), parent);
     ui::control_host& h = popup.host();
     popup.show_controls({std::make_shared<ui::Title>(h, 53, "Save Changes"),
@@ -80,12 +82,11 @@ bool edit_view::check_destination(file_path& destination)
                          std::make_shared<ui::OkCancel>(h, "As &JPEG")},
                         popup_width);
     if (popup.run_modal() != ui::id_ok)
-        return false;
-    destination = jpeg_beside(destination);
-    return true;
+        return platform::result<file_path>::failure(ECANCELED, "the user would not save it as JPEG");
+    return jpeg_beside(destination);
 }
 
-bool edit_view::save(const file_path& destination)
+platform::result<void> edit_view::save(const file_path& destination)
 {
     ui::messge_popup popup(m_edit_host.context(), m_edit_host.dialog_parent());
     popup.show_busy(53, fill("Saving %s", {destination.name().c_str()}));
@@ -118,8 +119,8 @@ bool edit_view::save(const file_path& destination)
         box->done.set();
     });
     ui::modal_loop_of(m_edit_host.context()).run(box->done);
-    if (!box->done.try_wait())
-        return false;  // the program is closing; the job goes on with its own copies
+    if (!box->done.try_wait())  // the program is closing; the job goes on with its own copies
+        return platform::result<void>::failure(ECANCELED, "the program closed before the save ended");
     platform::result<void> outcome;
     {
         std::lock_guard hold(box->lock);
@@ -128,7 +129,7 @@ bool edit_view::save(const file_path& destination)
     if (!outcome) {
         popup.show_message(7, program_name,
                            fill(m_edit_host.message_text(message_cannot_save), {destination.str(), outcome.text()}));
-        return false;
+        return outcome;
     }
     std::uint64_t features = 0;
     if (request.has_picture) {
@@ -140,15 +141,15 @@ bool edit_view::save(const file_path& destination)
         features |= m_kind == int(file_kind::video) ? feature_video : feature_audio;
     }
     m_edit_host.record_features(features);
-    return true;
+    return platform::result<void>::success();
 }
 
 void edit_view::save_and_close()
 {
-    std::optional<edit_item> item = m_edit_host.focused_item();
-    file_path destination = item ? item->path : file_path();
-    if (!check_destination(destination) || !save(destination))
-        return;
+    const std::optional<edit_item> item = m_edit_host.focused_item();
+    const platform::result<file_path> destination = check_destination(item ? item->path : file_path());
+    if (!destination || !save(*destination))
+        return;  // the user was told why
     if (m_host.shown_view() != view_mode::items)
         m_host.show_view(view_mode::items);
     m_edit_host.reopen();
@@ -156,24 +157,26 @@ void edit_view::save_and_close()
 
 void edit_view::save_as()
 {
-    file_path destination = m_file;
-    if (!can_take_picture_edits(destination))
-        destination = file_path(destination.folder(), destination.name().c_str(), ".jpg");
-    if (!ui::save_file_dialog(destination, m_edit_host.dialog_parent()))
+    file_path offered = m_file;
+    if (!can_take_picture_edits(offered))
+        offered = file_path(offered.folder(), offered.name().c_str(), ".jpg");
+    const std::optional<file_path> chosen = ui::save_file_dialog(offered, m_edit_host.dialog_parent());
+    if (!chosen)
         return;
-    if (!check_destination(destination) || !save(destination))
-        return;
+    const platform::result<file_path> destination = check_destination(*chosen);
+    if (!destination || !save(*destination))
+        return;  // the user was told why
     if (m_host.shown_view() != view_mode::items)
         m_host.show_view(view_mode::items);
-    m_edit_host.open_path(destination);
+    m_edit_host.open_path(*destination);
 }
 
 void edit_view::save_and_move(bool next)
 {
     if (has_modifications()) {
-        file_path destination = m_file;
-        if (!check_destination(destination) || !save(destination))
-            return;
+        const platform::result<file_path> destination = check_destination(m_file);
+        if (!destination || !save(*destination))
+            return;  // the user was told why
     }
     (void)m_edit_host.move_focus(next);
 }
@@ -213,9 +216,8 @@ bool edit_view::prompt_unsaved_changes()
         answer = popup.run_modal();
     }
     if (answer == ui::id_ok) {
-        file_path destination = m_file;
-        if (check_destination(destination))
-            (void)save(destination);
+        if (const platform::result<file_path> destination = check_destination(m_file); destination)
+            (void)save(*destination);  // a failure was shown; the changes stay for another try
     } else if (answer == ui::id_abort) {
         // Nothing is kept: the values are those of the item again.
         m_state.load(m_properties, picture_size(), m_state.shown);

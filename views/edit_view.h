@@ -24,6 +24,7 @@
 #include "media/geometry.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "platform/result.h"
 #include "render/texture.h"
 #include "views/color_preview.h"
 #include "views/edit_geometry.h"
@@ -108,12 +109,16 @@ public:
 
     // True when the picture or the metadata differ from what was loaded.
     bool has_modifications() const;
-    // False, after saying why, when `destination` cannot take the save; may
-    // change it to a JPEG beside the source (after asking).
-    [[nodiscard]] bool check_destination(file_path& destination);
-    // Saves to `destination` on a worker while a busy pop-up shows; true on
-    // success, else the error is shown.
-    [[nodiscard]] bool save(const file_path& destination);
+    // The file a save to `destination` goes to: `destination` itself, or,
+    // when the picture edits cannot be written in its format and the user
+    // agrees, a JPEG beside it. A failure after the user was told: EINVAL
+    // when the name is not valid (the text is the message shown),
+    // ECANCELED when the user would not save as JPEG.
+    [[nodiscard]] platform::result<file_path> check_destination(const file_path& destination);
+    // Saves to `destination` on a worker while a busy pop-up shows. A
+    // failure is shown to the user and given with the save's cause
+    // (ENOTDIR, ENOSPC, ...); ECANCELED when the program closed first.
+    [[nodiscard]] platform::result<void> save(const file_path& destination);
     void save_and_close();
     void save_as();
     void save_and_move(bool next);

@@ -74,7 +74,8 @@ public:
     int quality() const override { return 90; }
     void set_save_options(bool, int) override {}
     void record_features(std::uint64_t) override {}
-    std::string message_text(int) const override { return "%s"; }
+    std::string message_format = "%s";  // every message of the editor
+    std::string message_text(int) const override { return message_format; }
     QWidget* dialog_parent() override { return nullptr; }
     const te::app_context& context() override { return run_context; }
     std::shared_ptr<void> release_file() override { return nullptr; }

@@ -10,6 +10,8 @@
 #include "platform/virtual_keys.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
+#include "ui/help.h"
+#include "ui/label.h"
 #include "ui/message_popup.h"
 #include "ui/modal_loop.h"
 #include "views/edit_state.h"
@@ -19,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -372,3 +377,72 @@ TEST(EditViewEscape, AnEditedPictureIsNeverLeftWithoutTheQuestion)
 }
 
 }  // namespace edit_view_escape_test
+
+namespace edit_view_save_test {
+
+// Runs the editor's jobs while its busy pop-up waits; notes the message of
+// every other pop-up (its help or label text) and closes it.
+class saving_loop final : public ui::modal_loop_i {
+public:
+    explicit saving_loop(queued_host& host) : m_host(host) {}
+    void run(platform::event& close_event) override
+    {
+        m_host.run_all();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* popup = dynamic_cast<ui::messge_popup*>(window);
+            if (!popup || &popup->host().close_event() != &close_event)
+                continue;
+            for (const auto& control : popup->host().controls()) {
+                if (const auto help = std::dynamic_pointer_cast<ui::Help>(control))
+                    shown.push_back(help->text());
+                else if (const auto label = std::dynamic_pointer_cast<ui::Label>(control))
+                    shown.push_back(label->text());
+            }
+            popup->host().close_dialog();
+        }
+    }
+    std::vector<std::string> shown;
+
+private:
+    queued_host& m_host;
+};
+
+TEST(EditViewSave, ADestinationThatCannotTakeTheSaveGivesTheCauseTheUserSaw)
+{
+    const struct {
+        const char* name;
+        const char* destination;  // in the test's folder, which holds the file "plain" and the folder "taken.jpg"
+        int error;
+    } cases[] = {
+        {"InvalidName", "a|b.jpg", EINVAL},
+        {"FolderIsAFile", "plain/photo.jpg", ENOTDIR},
+        {"NameIsAFolder", "taken.jpg", EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::temp_folder folder;
+        folder.write("plain", "a file");
+        folder.write("taken.jpg/x", "");
+        edit_rig rig;
+        rig.edit_host.item = photo_item();
+        rig.edit_host.message_format = "%s: %s";
+        rig.show();
+        rig.state.title = "Quay";
+        saving_loop loop(rig.edit_host);
+        const te::file_path destination(folder / c.destination);
+        platform::result<void> saved = platform::result<void>::success();
+        {
+            const ui::modal_loop_scope installed(rig.edit_host.run_context, loop);
+            const platform::result<te::file_path> checked = rig.view.check_destination(destination);
+            saved = checked ? rig.view.save(*checked) : platform::result<void>::failure(checked);
+        }
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().error, c.error) << saved.text();
+        ASSERT_EQ(loop.shown.size(), 1u);
+        EXPECT_NE(loop.shown[0].find(saved.text()), std::string::npos)
+            << "the user saw the cause: " << loop.shown[0] << " / " << saved.text();
+        EXPECT_EQ(test_support::read_file(folder / "plain"), "a file");
+    }
+}
+
+}  // namespace edit_view_save_test
