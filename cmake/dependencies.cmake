@@ -1,8 +1,7 @@
 # The system libraries the program is built on, all from Debian packages.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets
-             PrintSupport DBus)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL PrintSupport DBus)
 
 # The locate dialog's map runs in Qt WebEngine (qt6-webengine-dev), on by
 # default where it is installed. Only the program and the map's own test link
@@ -66,8 +65,7 @@ target_link_libraries(tsv_sane_headers INTERFACE ${CMAKE_DL_LIBS})
 # TSV_QT_LIBRARIES: Qt, for platform/ and the user-interface layers only.
 # TSV_SYSTEM_LIBRARIES: every other system library. TSV_LIBRARIES: both.
 set(TSV_QT_LIBRARIES
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets
-  Qt6::PrintSupport Qt6::DBus)
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::PrintSupport Qt6::DBus)
 set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   tsv_exempi_headers PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
