@@ -3,7 +3,9 @@
 // An ID3v2.3 or v2.4 tag is walked frame by frame inside the tag's own
 // bytes; only the frames that fill properties are read in full (each at most
 // 10 MiB). After the tag, the first MPEG audio frame header gives codec,
-// sample rate and channels. Files without such a tag (ID3v2.2 included) are
+// sample rate and channels, and, where no TLEN frame gave the length, a
+// layer III stream's seconds: from the frame count of its Xing or Info
+// header, else from its bytes at the first frame's bit rate. Files without such a tag (ID3v2.2 included) are
 // read through the ID3v1 block in their last 128 bytes.
 #include "metadata/media_scanner.h"
 
@@ -261,6 +263,86 @@ void read_mpeg_header(const std::uint8_t* h, prop::set& set)
     set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(codecs[layer]));
 }
 
+// What a layer III frame header says of the stream's timing.
+struct layer3_frame {
+    bool mpeg1 = false;
+    double sample_rate = 0;
+    int kbps = 0;
+    std::uint64_t side_info = 0;  // bytes between the header and a VBR header
+    std::uint64_t bytes = 0;      // of the whole frame
+};
+
+// The layer III frame of header `h`; none for layers I and II, a free or
+// invalid bit rate and an invalid sample rate or version.
+std::optional<layer3_frame> layer3_of(const std::uint8_t* h)
+{
+    const int version = h[1] >> 3 & 3;
+    const int bitrate_index = h[2] >> 4;
+    const int rate_index = h[2] >> 2 & 3;
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || (h[1] >> 1 & 3) != 1 || bitrate_index == 0 || bitrate_index == 15
+        || rate_index == 3 || version == 1)
+        return std::nullopt;
+    static constexpr int rates[] = {44100, 48000, 32000};
+    static constexpr int kbps_mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr int kbps_mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    layer3_frame f;
+    f.mpeg1 = version == 3;
+    const int rate = rates[rate_index] / (f.mpeg1 ? 1 : version == 2 ? 2 : 4);
+    f.sample_rate = rate;
+    f.kbps = (f.mpeg1 ? kbps_mpeg1 : kbps_mpeg2)[bitrate_index];
+    const bool mono = (h[3] >> 6) == 3;
+    f.side_info = f.mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    f.bytes = std::uint64_t{f.mpeg1 ? 144000u : 72000u} * static_cast<unsigned>(f.kbps) / static_cast<unsigned>(rate)
+              + (h[2] >> 1 & 1);
+    return f;
+}
+
+// Whether the first frames from `audio` on keep the first one's bit rate,
+// as a stream of a constant rate does; the walk ends at the first bytes that
+// are not such a frame.
+bool constant_rate(const byte_window& data, std::uint64_t audio, const layer3_frame& first)
+{
+    std::uint64_t at = audio;
+    for (int i = 0; i < 8; ++i) {
+        std::uint8_t h[4];
+        if (!data.read(at, h))
+            return true;
+        const std::optional<layer3_frame> f = layer3_of(h);
+        if (!f)
+            return true;
+        if (f->kbps != first.kbps)
+            return false;
+        at += f->bytes;
+    }
+    return true;
+}
+
+// The seconds of the layer III stream whose first frame header `h` stands
+// at `audio` in `data`: its frames by the samples of one where the frame
+// carries a Xing or Info header with a frame count, else, where its first
+// frames keep one bit rate, its bytes (without an ID3v1 block at the end) at
+// that rate. None otherwise: a variable rate without a frame count would
+// give a length far off.
+std::optional<double> layer3_seconds(const byte_window& data, std::uint64_t audio, const std::uint8_t* h)
+{
+    const std::optional<layer3_frame> first = layer3_of(h);
+    if (!first)
+        return std::nullopt;
+    const std::uint64_t vbr_header = audio + 4 + first->side_info;
+    const bool tagged =
+        data.matches(vbr_header, te::literal_bytes("Xing")) || data.matches(vbr_header, te::literal_bytes("Info"));
+    const auto flags = data.u32(vbr_header + 4);
+    const auto frames = data.u32(vbr_header + 8);
+    if (tagged && flags && (*flags & 1) && frames)
+        return *frames * (first->mpeg1 ? 1152.0 : 576.0) / first->sample_rate;
+    if (!constant_rate(data, audio, *first))
+        return std::nullopt;
+    std::uint64_t end = data.length;
+    if (end >= audio + id3v1_size && data.matches(end - id3v1_size, te::literal_bytes("TAG")))
+        end -= id3v1_size;
+    return static_cast<double>(end - audio) * 8.0 / (first->kbps * 1000.0);
+}
+
 // The frames of the ID3v2 tag of `data` (big-endian), whose 10-byte header
 // was checked to begin "ID3" and version 3 or 4; then the audio frame after
 // the tag. Fails for an extended header shorter than 6 bytes.
@@ -301,9 +383,15 @@ platform::result<void> read_id3v2(const byte_window& data, pix::image& cover, pr
         }
         position += 10 + std::uint64_t{*size};
     }
+    const std::uint64_t audio = 10 + std::uint64_t{*tag_size};
     std::uint8_t mpeg[4];
-    if (data.length > *tag_size + 14 && data.read(10 + std::uint64_t{*tag_size}, mpeg))
-        read_mpeg_header(mpeg, set);
+    if (data.length <= audio + 4 || !data.read(audio, mpeg))
+        return {};
+    read_mpeg_header(mpeg, set);
+    if (!set.is_null(prop::duration) || set.is_null(prop::audio_codec))
+        return {};  // TLEN gave the length, or the header was rejected
+    if (const auto seconds = layer3_seconds(data, audio, mpeg))
+        set.set_int(prop::duration, te::round(*seconds));
     return {};
 }
 

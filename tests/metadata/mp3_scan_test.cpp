@@ -192,6 +192,57 @@ TEST(Mp3Scan, FrameHeaderAfterTheTag)
     }
 }
 
+// Files without TLEN, as encoders write them: the length comes from the
+// Xing or Info header's frame count, else from the bytes at the bit rate.
+TEST(Mp3Scan, LengthWithoutTlenFromTheVbrHeaderOrTheBitRate)
+{
+    // A frame of `size` bytes with the header FF h1 h2 h3 and, after `side`
+    // bytes of side information, `tag` with the frame count `frames`.
+    const auto frame = [](std::uint8_t h1, std::uint8_t h2, std::uint8_t h3, std::size_t side, const char* tag,
+                          std::uint32_t frames, std::size_t size) {
+        bytes f = bytes{0xFF, h1, h2, h3} + bytes(side, 0) + of(tag) + be32(1) + be32(frames);
+        f.resize(size, 0);
+        return f;
+    };
+    const bytes tlen = id3_frame("TLEN", text_body(0, of("3000")));
+    struct length_case {
+        const char* name;
+        bytes frames;  // of the tag
+        bytes audio;
+        int seconds;  // -1: no length
+    };
+    const length_case cases[] = {
+        // 128 kbit/s MPEG-1 stereo: 160,000 bytes are 10 s.
+        {"ConstantRate", {}, frame(0xFB, 0x90, 0x00, 32, "", 0, 160000), 10},
+        // 8 kbit/s MPEG-2: 2,400 bytes are 2.4 s, with the ID3v1 block 2.5 s.
+        {"ConstantRateBeforeId3v1", {}, frame(0xF3, 0x14, 0x00, 17, "", 0, 2400) + id3v1("T", "", "", "", "", 0, 0), 2},
+        // 766 frames of 1,152 samples at 44.1 kHz; the file is far shorter
+        // than its bit rate would need.
+        {"XingMpeg1Mono", {}, frame(0xFB, 0x90, 0xC0, 17, "Xing", 766, 4000), 20},
+        {"InfoMpeg1Stereo", {}, frame(0xFB, 0x90, 0x00, 32, "Info", 383, 4000), 10},
+        // 1,000 frames of 576 samples at 24 kHz.
+        {"XingMpeg2Mono", {}, frame(0xF3, 0x94, 0xC0, 9, "Xing", 1000, 4000), 24},
+        {"TlenWins", tlen, frame(0xFB, 0x90, 0xC0, 17, "Xing", 766, 4000), 3},
+        // 417-byte frames of 128 kbit/s, then one of 320 kbit/s: a variable
+        // rate with no frame count gives no length rather than a wrong one.
+        {"ConstantRateFrames", {}, frame(0xFB, 0x90, 0x00, 32, "", 0, 417) + frame(0xFB, 0x90, 0x00, 32, "", 0, 159583),
+         10},
+        {"VariableRateWithoutCount", {},
+         frame(0xFB, 0x90, 0x00, 32, "", 0, 417) + frame(0xFB, 0xE0, 0x00, 32, "", 0, 159583), -1},
+        {"FreeFormat", {}, frame(0xFB, 0x00, 0x00, 32, "", 0, 160000), -1},
+        {"Layer2", {}, frame(0xFD, 0x94, 0x00, 32, "", 0, 160000), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes tag_frames = c.frames.empty() ? id3_frame("TIT2", text_body(0, of("t"))) : c.frames;
+        const auto r = scan(id3_tag(tag_frames, 3, c.audio));
+        if (c.seconds < 0)
+            EXPECT_TRUE(r.set.is_null(prop::duration));
+        else
+            EXPECT_EQ(r.set.get_int(prop::duration, -1), c.seconds);
+    }
+}
+
 TEST(Mp3Scan, MalformedFramesEndTheWalkAndKeepWhatCameBefore)
 {
     const bytes title = id3_frame("TIT2", text_body(0, of("Kept")));
