@@ -136,9 +136,11 @@ void media_playback::slideshow_tick()
     const av_clock& clock = m_media.clock();
     const av_media_info& info = m_media.info();
     // A decoder slower than the clip leaves the clock at the end before the
-    // picture: playback ends once the last frame is on screen.
-    const bool past_end = clock.state == av_clock::state_playing && clock.time() >= info.end && shown && !photo &&
-                          clock.media_path() == shown->path();
+    // picture: playback ends once the last frame is on screen. The player's
+    // thread plays a clip from the moment it opens it, and the clip's end
+    // comes here only with the open's reply: until then nothing has ended.
+    const bool past_end = clock.state == av_clock::state_playing && m_media.is_open() && clock.time() >= info.end &&
+                          shown && !photo && clock.media_path() == shown->path();
     if (!past_end)
         m_undrawn_end_ticks = 0;
     if (past_end && last_frame_shown()) {

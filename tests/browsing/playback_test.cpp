@@ -247,6 +247,20 @@ TEST_F(EndOfPlayback, BeforeTheEndNothingHappens)
     EXPECT_EQ(std::string(b.state.media().shown_item()->name.c_str()), "clip.mp4");
 }
 
+// The player's thread sets the clock playing when it opens a clip, before
+// the open's reply brings the clip's length: ticks between the two leave the
+// clip playing (they paused it at its start, its end taken for 0).
+TEST_F(EndOfPlayback, AClipWhoseOpenIsNotYetToldHasNotEnded)
+{
+    b.state.media().clear_playback();
+    b.clock.anchor(0.2);
+    b.options.auto_play = 1;
+    for (int tick = 0; tick < 10; ++tick)
+        b.state.playback().timer_tick();
+    EXPECT_TRUE(b.queues.commands.empty());
+    EXPECT_STREQ(b.state.media().shown_item()->name.c_str(), "clip.mp4");
+}
+
 TEST_F(EndOfPlayback, PlayPausesAndStopsTheSlideshow)
 {
     b.state.media().start_slideshow();
