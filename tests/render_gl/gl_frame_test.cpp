@@ -11,16 +11,15 @@
 #include "render/render_window.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -369,16 +368,7 @@ public:
     }
 };
 
-// Runs the event loop until `done` holds or `ms` milliseconds passed.
-bool pump_until(const std::function<bool()>& done, int ms)
-{
-    const QDeadlineTimer limit(ms);
-    QTimer beat;
-    beat.start(20);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
+using test_support::pump_until;
 
 // Shows `window` at 320 x 240, drawing `view`; with `gpu` waits (at most
 // 10 s) until its surface has drawn with OpenGL.

@@ -27,6 +27,7 @@
 #include "shell/cloud_providers.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/modal_loop.h"
@@ -38,7 +39,6 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -104,12 +104,7 @@ protected:
     // Pumps the window's events until `done`, a minute at most.
     bool pump_at_most(const std::function<bool()>& done)
     {
-        const QDeadlineTimer limit(60'000);
-        QTimer beat;
-        beat.start(50);
-        while (!done() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return done();
+        return test_support::pump_until(done, 60'000);
     }
 
     // The request lines the library received beginning with `prefix`.

@@ -16,14 +16,13 @@
 #include "shell/cloud_providers.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -124,12 +123,7 @@ protected:
 
     bool pump_at_most(const std::function<bool()>& done)
     {
-        const QDeadlineTimer limit(60'000);
-        QTimer beat;
-        beat.start(50);
-        while (!done() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return done();
+        return test_support::pump_until(done, 60'000);
     }
 
     std::shared_ptr<te::file_item> listed_cloud_item()

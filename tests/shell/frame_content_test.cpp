@@ -38,6 +38,7 @@
 #include "ui/ui_elements.h"
 #include "render/paint_helpers.h"
 #include "support/dialog_watch.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
@@ -51,9 +52,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
-#include <QTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -118,12 +117,7 @@ protected:
     // when it came within a minute.
     bool pump_at_most(const std::function<bool()>& done)
     {
-        const QDeadlineTimer limit(60'000);
-        QTimer beat;  // wakes this loop when nothing else would
-        beat.start(50);
-        while (!done() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return done();
+        return test_support::pump_until(done, 60'000);
     }
 
     // Sends `key` to the render window as a person's key press would.

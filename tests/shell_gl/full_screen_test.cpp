@@ -17,6 +17,7 @@
 #include "platform/virtual_keys.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "test_window_manager.h"
@@ -24,10 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -39,16 +38,7 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` milliseconds passed.
-bool full_screen_pump(const std::function<bool()>& done, int ms = 10'000)
-{
-    const QDeadlineTimer limit(ms);
-    QTimer beat;
-    beat.start(20);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
+using test_support::pump_until;
 
 // A home of its own for a run, made the current one: settings, runtime,
 // data and photos folders under a temporary folder.
@@ -93,26 +83,26 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
-    ASSERT_TRUE(full_screen_pump([&] { return frame.isVisible(); }));
-    full_screen_pump([&] { return frame.geometry() == QRect(60, 50, 700, 420); });
+    ASSERT_TRUE(pump_until([&] { return frame.isVisible(); }));
+    pump_until([&] { return frame.geometry() == QRect(60, 50, 700, 420); });
     const QRect before = frame.geometry();
 
     EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
     const QRect screen = frame.screen()->geometry();
-    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == screen; }))
+    EXPECT_TRUE(pump_until([&] { return frame.geometry() == screen; }))
         << "it covers the screen, not " << place_text(frame.geometry());
 
     EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_FALSE(frame.isFullScreen());
-    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }))
+    EXPECT_TRUE(pump_until([&] { return frame.geometry() == before; }))
         << "back at " << place_text(frame.geometry());
 
     EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape)) << "Escape leaves full screen";
     EXPECT_FALSE(frame.isFullScreen());
-    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; })) << place_text(frame.geometry());
+    EXPECT_TRUE(pump_until([&] { return frame.geometry() == before; })) << place_text(frame.geometry());
     frame.close();
 }
 
@@ -165,7 +155,7 @@ struct opened_frame {
     // not in full screen (the window manager answers in its own time).
     bool shows(const QRect& place, bool maximized)
     {
-        return full_screen_pump([&] {
+        return pump_until([&] {
             return !frame.isFullScreen() && frame.isMaximized() == maximized && x_place(frame.winId()) == place;
         });
     }
@@ -196,13 +186,13 @@ TEST_P(FullScreenWayBack, F11AndEscapeGiveBackThePlaceSizeAndMaximisedState)
     ASSERT_TRUE(run->shows(normal, false)) << place_text(run->frame.geometry());
     if (c.maximized) {
         run->frame.showMaximized();
-        ASSERT_TRUE(full_screen_pump([&] { return run->frame.isMaximized() && run->frame.width() > normal.width(); }));
+        ASSERT_TRUE(pump_until([&] { return run->frame.isMaximized() && run->frame.width() > normal.width(); }));
     }
     const QRect before = x_place(run->frame.winId());
     if (c.run != way_back_case::same_run) {
         if (c.run == way_back_case::after_a_run_ended_in_full_screen) {
             EXPECT_TRUE(run->press(platform::vk::f11));
-            EXPECT_TRUE(full_screen_pump([&] { return run->frame.isFullScreen(); }));
+            EXPECT_TRUE(pump_until([&] { return run->frame.isFullScreen(); }));
         }
         run.reset();
         store = std::make_unique<platform::registry>(settings_file);
@@ -217,7 +207,7 @@ TEST_P(FullScreenWayBack, F11AndEscapeGiveBackThePlaceSizeAndMaximisedState)
         EXPECT_TRUE(run->press(platform::vk::f11));
         EXPECT_TRUE(run->frame.isFullScreen());
         const QRect screen = run->frame.screen()->geometry();
-        EXPECT_TRUE(full_screen_pump([&] { return x_place(run->frame.winId()) == screen; }))
+        EXPECT_TRUE(pump_until([&] { return x_place(run->frame.winId()) == screen; }))
             << "it covers the screen, not " << place_text(x_place(run->frame.winId()));
         EXPECT_TRUE(run->press(leave)) << (leave == platform::vk::escape ? "Escape" : "F11") << " leaves full screen";
         EXPECT_TRUE(run->shows(before, c.maximized))

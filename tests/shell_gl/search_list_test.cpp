@@ -18,6 +18,7 @@
 #include "render/render_window.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/list_window.h"
@@ -25,12 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,16 +39,7 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` milliseconds passed.
-bool list_pump(const std::function<bool()>& done, int ms = 10'000)
-{
-    const QDeadlineTimer limit(ms);
-    QTimer beat;
-    beat.start(20);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
+using test_support::pump_until;
 
 // The share of pixels of `a` whose colour differs from `b`'s by more than
 // a rounding of the two paints (same size, 32-bit).
@@ -114,17 +104,17 @@ TEST(SearchListOnX, ShowsOverTheCanvasOnScreenAndLeavesTheCanvasBesideIt)
         GTEST_SKIP() << "needs an X server (runs under Xvfb)";
     shown_frame shown;
     te::app_frame& frame = *shown.frame;
-    ASSERT_TRUE(list_pump([&] { return frame.isVisible() && frame.geometry() == QRect(40, 40, 900, 600); }));
-    list_pump([] { return false; }, 500);  // the canvas's first frames
+    ASSERT_TRUE(pump_until([&] { return frame.isVisible() && frame.geometry() == QRect(40, 40, 900, 600); }));
+    pump_until([] { return false; }, 500);  // the canvas's first frames
     te::search_edit& box = *frame.search_box();
     frame.activateWindow();
     box.setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(list_pump([&] { return box.list() != nullptr; })) << "the focused box makes its list";
+    ASSERT_TRUE(pump_until([&] { return box.list() != nullptr; })) << "the focused box makes its list";
     box.setText(QString::fromStdString(shown.home / "photos") + '/');
-    ASSERT_TRUE(list_pump([&] { return box.list() && box.list()->isVisible() && box.list()->lines().size() >= 4; }))
+    ASSERT_TRUE(pump_until([&] { return box.list() && box.list()->isVisible() && box.list()->lines().size() >= 4; }))
         << "the sub-folders are offered";
     ui::list_window& list = *box.list();
-    list_pump([] { return false; }, 500);  // painted and flushed to the screen
+    pump_until([] { return false; }, 500);  // painted and flushed to the screen
 
     const QRect list_on_screen(list.mapToGlobal(QPoint(0, 0)), list.size());
     const QRect canvas_on_screen(frame.render().mapToGlobal(QPoint(0, 0)), frame.render().size());
@@ -146,7 +136,7 @@ TEST(SearchListOnX, ShowsOverTheCanvasOnScreenAndLeavesTheCanvasBesideIt)
             .copy(QRect(below.topLeft() - canvas_on_screen.topLeft(), below.size()))
             .convertToFormat(QImage::Format_RGB32);
     };
-    EXPECT_TRUE(list_pump([&] { return differing_share(screen_at(*frame.screen(), below), canvas_below()) < 0.05; },
+    EXPECT_TRUE(pump_until([&] { return differing_share(screen_at(*frame.screen(), below), canvas_below()) < 0.05; },
                           3'000))
         << "the canvas is on screen below the list, not the window's background over it: "
         << differing_share(screen_at(*frame.screen(), below), canvas_below());
