@@ -17,9 +17,8 @@ add_custom_target(tsv_layer_links)
 # once a batch rather than once a file. Batches follow the file names, so a
 # new file moves later files into other batches: in such a layer, names at
 # file scope (also in anonymous namespaces, and static functions) must be
-# unique within the whole layer. The top layer builds file by file, since its
-# commands and views each keep their own small constants (a title, a gap).
-# 0 builds every file on its own.
+# unique within the whole layer (a command's title is resize_title, not
+# title). 0 builds every file on its own.
 set(TSV_UNITY_BATCH 8 CACHE STRING "Program sources compiled as one (0: each on its own)")
 
 # tsv_add_layer(NAME [UNITY] FOLDERS folder... [EXCLUDE file...] [SOURCES file...]

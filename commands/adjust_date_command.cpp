@@ -35,9 +35,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Adjust date";
-constexpr int dialog_width = 400;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x100} << 32;
+constexpr char adjust_date_title[] = "Adjust date";
+constexpr int adjust_date_dialog_width = 400;
+constexpr std::uint64_t adjust_date_feature_bit = std::uint64_t{0x100} << 32;
 constexpr char help_text[] =
     "Items in this date range will be modified to start at a new date and time. The time gap between items will "
     "be preserved.\nFor example, if you have 2 photos taken one hour apart, after the update they will still be "
@@ -86,7 +86,7 @@ public:
 void adjust_date_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = modifiable_selection(state, popup, title);
+    const auto selected = modifiable_selection(state, popup, adjust_date_title);
     if (!selected)
         return;
     const date_range range = adjusted_date_range(*selected);
@@ -94,18 +94,18 @@ void adjust_date_command::invoke(view_state& state)
 
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        ::ui::control_list{::ui::make_title(host, icon::dates, title),
+        ::ui::control_list{::ui::make_title(host, icon::dates, adjust_date_title),
          ::ui::make_images(host, *selected, selection_text(*selected, "%s will be adjusted.")),
          std::make_shared<::ui::Help>(host, help_text), ::ui::make_label(host, "Selected items are in the date range:"),
          ::ui::make_bullet(host, date_line("Starting %s %s", range.first)),
          ::ui::make_bullet(host, date_line("Ending %s %s", range.last)), ::ui::make_label(host, "New Starting Date:"),
          std::make_shared<::ui::Date>(host, std::string(), new_start), std::make_shared<::ui::OkCancel>(host, "Update")},
-        dialog_width);
+        adjust_date_dialog_width);
     if (popup.run_modal() != 1)
         return;
 
-    state.options().record_features(feature_bit);
-    run_metadata_edits(state, popup, icon::dates, title, *selected,
+    state.options().record_features(adjust_date_feature_bit);
+    run_metadata_edits(state, popup, icon::dates, adjust_date_title, *selected,
                        [files = dated_files(*selected), old_start = range.first, new_start,
                         write = write_options_of(state)](item_results& results) {
                            adjust_file_dates(files, old_start, new_start, write, results, results);

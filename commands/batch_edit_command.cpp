@@ -26,9 +26,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Batch edit copyright, artist and album";
-constexpr int dialog_width = 500;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x2} << 32;
+constexpr char batch_edit_title[] = "Batch edit copyright, artist and album";
+constexpr int batch_edit_dialog_width = 500;
+constexpr std::uint64_t batch_edit_feature_bit = std::uint64_t{0x2} << 32;
 
 // One row of the dialog: its label, the property it writes, the setting
 // holding its text and the process-wide tick.
@@ -90,7 +90,7 @@ public:
 void batch_edit_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = modifiable_selection(state, popup, title);
+    const auto selected = modifiable_selection(state, popup, batch_edit_title);
     if (!selected)
         return;
     settings& options = state.options();
@@ -102,7 +102,7 @@ void batch_edit_command::invoke(view_state& state)
 
     ::ui::control_host& host = popup.host();
     ::ui::control_list controls{
-        ::ui::make_title(host, icon::batch_edit, title),
+        ::ui::make_title(host, icon::batch_edit, batch_edit_title),
         ::ui::make_images(host, *selected, selection_text(*selected, "%s will have properties set."))};
     for (std::size_t i = 0; i < batch_field_count; ++i) {
         auto tick = ::ui::make_check(host, rows[i].label, ticks[i], /*radio=*/false, /*side_by_side=*/true);
@@ -110,15 +110,15 @@ void batch_edit_command::invoke(view_state& state)
         controls.push_back(std::move(tick));
     }
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Update"));
-    popup.show_controls(controls, dialog_width);
+    popup.show_controls(controls, batch_edit_dialog_width);
     if (popup.run_modal() != 1)
         return;
 
     for (std::size_t i = 0; i < batch_field_count; ++i)
         values.ticked[i] = ticks[i];
     store_values(options, values);
-    options.record_features(feature_bit);
-    run_metadata_edits(state, popup, icon::batch_edit, title, *selected,
+    options.record_features(batch_edit_feature_bit);
+    run_metadata_edits(state, popup, icon::batch_edit, batch_edit_title, *selected,
                        [files = selected->file_paths(/*with_sidecars=*/false), values,
                         write = write_options_of(state)](item_results& results) {
                            batch_edit_files(files, values, write, results, results);

@@ -33,12 +33,12 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Combine to PDF";
+constexpr char combine_title[] = "Combine to PDF";
 constexpr char worker_place[] = "void __cdecl combine_command::run(struct combine_job)";
-constexpr int dialog_width = 400;
+constexpr int combine_dialog_width = 400;
 constexpr double page_width = 612;
 constexpr double page_height = 792;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x2000} << 32;
+constexpr std::uint64_t combine_feature_bit = std::uint64_t{0x2000} << 32;
 
 // The message for a destination name that cannot name a file.
 std::string invalid_name_text(const std::string& name)
@@ -55,8 +55,8 @@ public:
 void combine_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
-        return items.can_process(title, accept_photos, false);
+    const auto selected = checked_selection(state, popup, combine_title, [](const item_set& items) {
+        return items.can_process(combine_title, accept_photos, false);
     });
     if (!selected)
         return;
@@ -66,29 +66,29 @@ void combine_command::invoke(view_state& state)
     std::string folder = texts.out_folder;
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        {::ui::make_title(host, icon::process, title),
+        {::ui::make_title(host, icon::process, combine_title),
          ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted to and combined to PDF.")),
          ::ui::make_label(host, "Destination name:"), ::ui::make_edit(host, name),
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          std::make_shared<::ui::OkCancel>(host, "&Combine")},
-        dialog_width);
+        combine_dialog_width);
     if (popup.run_modal() != 1)
         return;
     options.change_texts([&](settings::texts& t) {
         t.out_name = name;
         t.out_folder = folder;
     });
-    options.record_features(feature_bit);
+    options.record_features(combine_feature_bit);
 
     const combine_job job{selected->file_paths(/*with_sidecars=*/false), combined_name(folder, name),
                           options.quality};
     if (!job.output.is_valid()) {
-        popup.show_message(icon::program, title, invalid_name_text(name));
+        popup.show_message(icon::program, combine_title, invalid_name_text(name));
         return;
     }
     const media_release_guard files_change(state.context());
     // The PDF is not shown afterwards: the view stays where it is.
-    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, /*show_results=*/false,
+    run_into_folder(state, popup, icon::process, combine_title, item_count(*selected), folder, /*show_results=*/false,
                     [job](item_results& results) -> std::optional<file_path> {
                         pdf_file pdf(page_width, page_height);
                         combine_photos(job, pdf, results, results);

@@ -33,11 +33,11 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Convert to Jpeg";
+constexpr char convert_title[] = "Convert to Jpeg";
 constexpr char worker_place[] = "void __cdecl convert_command::run(struct convert_job)";
-constexpr int dialog_width = 400;
+constexpr int convert_dialog_width = 400;
 constexpr int unlimited_quality = 85;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x10} << 32;
+constexpr std::uint64_t convert_feature_bit = std::uint64_t{0x10} << 32;
 
 class convert_command final : public command_i {
 public:
@@ -48,7 +48,7 @@ public:
 void convert_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+    const auto selected = checked_selection(state, popup, convert_title, [](const item_set& items) {
         return items.can_process("converted", accept_media, false);
     });
     if (!selected)
@@ -66,7 +66,7 @@ void convert_command::invoke(view_state& state)
     auto size_check = std::make_shared<::ui::Check>(host, "Limit output to a maximum dimension in pixels.", limit_size);
     size_check->nested = ::ui::make_num_edit(host, max);
     ::ui::control_list controls{
-        ::ui::make_title(host, icon::process, title),
+        ::ui::make_title(host, icon::process, convert_title),
         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted and copied to a folder."))};
     for (const std::string& line : convert_lines(selected->file_paths(/*with_sidecars=*/false)))
         controls.push_back(::ui::make_label(host, line));
@@ -75,7 +75,7 @@ void convert_command::invoke(view_state& state)
                                            ::ui::make_open_afterwards(host, show_results),
                                            std::make_shared<::ui::OkCancel>(host, "&Convert")})
         controls.push_back(std::move(control));
-    popup.show_controls(controls, dialog_width);
+    popup.show_controls(controls, convert_dialog_width);
     if (popup.run_modal() != 1)
         return;
     options.convert_limit_quality = limit_quality;
@@ -84,12 +84,12 @@ void convert_command::invoke(view_state& state)
     options.convert_max = max;
     options.show_results = show_results;
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
-    options.record_features(feature_bit);
+    options.record_features(convert_feature_bit);
 
     const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),
                           limit_quality ? quality : 0, limit_size ? max : 0, state.context().temp_files};
     const media_release_guard files_change(state.context());
-    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, show_results,
+    run_into_folder(state, popup, icon::process, convert_title, item_count(*selected), folder, show_results,
                     [job](item_results& results) { return convert_files(job, results, results); });
 }
 

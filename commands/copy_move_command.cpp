@@ -27,7 +27,7 @@
 namespace te {
 namespace {
 
-constexpr int dialog_width = 600;
+constexpr int copy_move_dialog_width = 600;
 
 // The places a destination entry suggests from: the home and user folders.
 class state_places final : public ::ui::folder_places_i {
@@ -99,7 +99,7 @@ void copy_move_command::invoke(view_state& state)
                          std::make_shared<::ui::search_control>(
                              host, typed, ::ui::make_folder_auto_complete(places, std::move(recent))),
                          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&OK")},
-                        dialog_width);
+                        copy_move_dialog_width);
     const int answer = popup.run_modal();
     options.show_results = show_results;
     if (answer != ::ui::id_ok)

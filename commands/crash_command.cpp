@@ -12,7 +12,7 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Test crash report";
+constexpr char crash_title[] = "Test crash report";
 constexpr char written_text[] =
     "A test crash record was written. Tessavorin offers to send its report the next time it starts.";
 constexpr char failed_text[] =
@@ -26,7 +26,7 @@ public:
         const bool written = write_test_crash_record();
         log_line(written ? "a test crash record was written" : "the test crash record could not be written");
         ::ui::messge_popup popup(state.context(), main_window());
-        popup.show_message(icon::program, title, written ? written_text : failed_text);
+        popup.show_message(icon::program, crash_title, written ? written_text : failed_text);
     }
 };
 

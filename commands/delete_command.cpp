@@ -17,8 +17,8 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Delete";
-constexpr int dialog_width = 360;
+constexpr char delete_title[] = "Delete";
+constexpr int delete_dialog_width = 360;
 
 class delete_command final : public command_i {
 public:
@@ -43,10 +43,10 @@ private:
 bool delete_command::confirmed(::ui::messge_popup& popup, const item_set& selected)
 {
     ::ui::control_host& host = popup.host();
-    popup.show_controls({::ui::make_title(host, icon::program, title),
+    popup.show_controls({::ui::make_title(host, icon::program, delete_title),
                          ::ui::make_images(host, selected, delete_question(selected)),
                          std::make_shared<::ui::OkCancel>(host, "&Delete")},
-                        dialog_width);
+                        delete_dialog_width);
     return popup.run_modal() == ::ui::id_ok;
 }
 
@@ -55,7 +55,7 @@ void delete_command::invoke(view_state& state)
     ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
     if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/true); !allowed) {
-        popup.show_message(icon::program, title, allowed.text());
+        popup.show_message(icon::program, delete_title, allowed.text());
         return;
     }
     if (state.options().confirm && !confirmed(popup, selected))
@@ -68,7 +68,7 @@ void delete_command::invoke(view_state& state)
         std::string message = "Failed to Delete Selected File.";
         for (const std::string& failure : failures)
             message += "\n" + failure;
-        popup.show_message(icon::program, title, message);
+        popup.show_message(icon::program, delete_title, message);
         return;
     }
     if (next)

@@ -26,9 +26,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Email";
-constexpr int dialog_width = 400;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x80} << 32;
+constexpr char email_title[] = "Email";
+constexpr int email_dialog_width = 400;
+constexpr std::uint64_t email_feature_bit = std::uint64_t{0x80} << 32;
 
 class email_command final : public command_i {
 public:
@@ -44,13 +44,13 @@ bool choose_way(::ui::messge_popup& popup, const item_set& selected, settings& o
     bool google = options.email_google;
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        {::ui::make_title(host, icon::email, title),
+        {::ui::make_title(host, icon::email, email_title),
          ::ui::make_images(host, selected, selection_text(selected, "%s will be sent using your desktop email client.")),
          ::ui::make_label(host, "send using:"),
          ::ui::make_check(host, "Your desktop email client", desktop, /*radio=*/true, /*side_by_side=*/false),
          ::ui::make_check(host, "GMail (Google Mail)", google, /*radio=*/true, /*side_by_side=*/false),
          std::make_shared<::ui::OkCancel>(host, "&Next")},
-        dialog_width);
+        email_dialog_width);
     const int result = popup.run_modal();
     options.email_desktop = desktop;
     options.email_google = google;
@@ -71,7 +71,7 @@ bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings&
     int max = options.email_max;
     ::ui::control_host& host = popup.host();
     std::vector<std::shared_ptr<::ui::control_base>> controls{
-        ::ui::make_title(host, icon::email, title),
+        ::ui::make_title(host, icon::email, email_title),
         ::ui::make_images(host, selected, selection_text(selected, "%s will be sent using email."))};
     if (!desktop) {
         std::string& name = google ? texts.email_google_name : texts.email_microsoft_name;
@@ -95,7 +95,7 @@ bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings&
     limit_check->nested = ::ui::make_num_edit(host, max);
     controls.push_back(limit_check);
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&send"));
-    popup.show_controls(std::move(controls), dialog_width);
+    popup.show_controls(std::move(controls), email_dialog_width);
     const int result = popup.run_modal();
     options.email_zip = zip;
     options.email_convert = convert;
@@ -116,7 +116,7 @@ bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings&
 void email_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+    const auto selected = checked_selection(state, popup, email_title, [](const item_set& items) {
         return items.can_process("email", accept_all, false);
     });
     if (!selected)
@@ -124,7 +124,7 @@ void email_command::invoke(view_state& state)
     settings& options = state.options();
     if (!choose_way(popup, *selected, options) || !fill_details(popup, *selected, options, state.spelling()))
         return;
-    options.record_features(feature_bit);
+    options.record_features(email_feature_bit);
 
     email_job job;
     job.files = selected->file_paths(/*with_sidecars=*/true);
@@ -133,7 +133,7 @@ void email_command::invoke(view_state& state)
     job.convert = options.email_convert;
     job.limit = options.email_limit ? options.email_max.load() : 0;
     job.account = email_settings_of(options, read_service_identifiers(service_identifiers_path()));
-    run_over_items(state, popup, icon::email, title, item_count(*selected),
+    run_over_items(state, popup, icon::email, email_title, item_count(*selected),
                    [job](item_results& results) { send_email(job, results); });
 }
 

@@ -35,9 +35,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Import";
-constexpr int dialog_width = 450;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x1000} << 32;
+constexpr char import_title[] = "Import";
+constexpr int import_dialog_width = 450;
+constexpr std::uint64_t import_feature_bit = std::uint64_t{0x1000} << 32;
 
 // Numbers tried for a free name before a file is given up.
 constexpr int max_name_number = 10000;
@@ -286,7 +286,7 @@ void import_command::invoke(view_state& state)
 
     ::ui::control_host& host = popup.host();
     ::ui::control_list controls{
-        ::ui::make_title(host, icon::import, title),
+        ::ui::make_title(host, icon::import, import_title),
         ::ui::make_label(host, "Copy files from a memory card or removable drive to this computer."),
         ::ui::make_label(host, "Items are imported into a year/day folder structure. Existing items are ignored."),
         ::ui::make_label(host, "Source:")};
@@ -303,7 +303,7 @@ void import_command::invoke(view_state& state)
     controls.push_back(::ui::make_folder_picker(host, destination));
     controls.push_back(std::make_shared<::ui::Check>(host, "Move imported items.", move));
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Import"));
-    popup.show_controls(controls, dialog_width);
+    popup.show_controls(controls, import_dialog_width);
     const int answer = popup.run_modal();
     options.import_move = move;
     options.change_texts([&](settings::texts& t) {
@@ -312,14 +312,14 @@ void import_command::invoke(view_state& state)
     });
     if (answer != ::ui::id_ok)
         return;
-    options.record_features(feature_bit);
+    options.record_features(import_feature_bit);
 
     for (std::size_t i = 0; i < drives->size(); ++i)
         if (chosen[i])
             source = (*drives)[i].root;
     auto last_folder = std::make_shared<std::optional<folder_path>>();
     item_index_state& index = state.index();
-    run_over_items(state, popup, icon::import, title, INT_MAX,
+    run_over_items(state, popup, icon::import, import_title, INT_MAX,
                    [&options, &index, source, last_folder](item_results& results) {
                        const import_job job{source, options.texts_snapshot().import_dest_path, options.import_move};
                        *last_folder = import_files(job, &index, results, results,

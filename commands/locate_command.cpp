@@ -36,9 +36,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Locate";
-constexpr int dialog_width = 500;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x40} << 32;
+constexpr char locate_title[] = "Locate";
+constexpr int locate_dialog_width = 500;
+constexpr std::uint64_t locate_feature_bit = std::uint64_t{0x40} << 32;
 constexpr int list_lines = 6;
 
 // The place entry's source: the place search of the dialog, which also
@@ -123,7 +123,7 @@ home_location home_of(const settings& options)
 void locate_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = modifiable_selection(state, popup, title);
+    const auto selected = modifiable_selection(state, popup, locate_title);
     if (!selected) {
         close_places_file(state);
         return;
@@ -142,7 +142,7 @@ void locate_command::invoke(view_state& state)
     std::string typed;
     bool overwrite = options.overwrite_gps_coordinates;
     std::vector<std::shared_ptr<::ui::control_base>> controls{
-        ::ui::make_title(host, icon::location, title),
+        ::ui::make_title(host, icon::location, locate_title),
         std::make_shared<::ui::search_control>(host, typed, std::make_shared<place_suggestions>(search))};
     if (!search->web_available())
         controls.push_back(::ui::make_label(host, places_offline_text));
@@ -150,17 +150,17 @@ void locate_command::invoke(view_state& state)
     controls.push_back(
         ::ui::make_check(host, "Overwrite GPS coordinates when setting location.", overwrite, false, false));
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&OK"));
-    popup.show_controls(std::move(controls), dialog_width);
+    popup.show_controls(std::move(controls), locate_dialog_width);
     const int result = popup.run_modal();
     options.overwrite_gps_coordinates = overwrite;
     if (result != 1) {
         close_places_file(state);
         return;
     }
-    options.record_features(feature_bit);
+    options.record_features(locate_feature_bit);
     const std::string id = search->selected.text;
     if (id.empty()) {
-        popup.show_message(icon::program, title, "No location selected.");
+        popup.show_message(icon::program, locate_title, "No location selected.");
         close_places_file(state);
         return;
     }
@@ -169,14 +169,14 @@ void locate_command::invoke(view_state& state)
     const std::vector<file_path> files = selected->file_paths(/*with_sidecars=*/false);
     const prop::xmp_io::write_options write = write_options_of(state);
     async_strategy& async = state.async();
-    run_metadata_edits(state, popup, icon::location, title, *selected,
+    run_metadata_edits(state, popup, icon::location, locate_title, *selected,
                        [&async, &context, search, id, files, write, failed](item_results& results) {
                            const located_place place = look_up(async, *search, id, context);
                            if (!write_located_place(place, files, write, results, results))
                                *failed = true;
                        });
     if (*failed)
-        popup.show_message(icon::program, title, location_not_found_text);
+        popup.show_message(icon::program, locate_title, location_not_found_text);
     close_places_file(state);
 }
 

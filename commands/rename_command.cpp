@@ -27,7 +27,7 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Rename";
+constexpr char rename_title[] = "Rename";
 constexpr int several_width = 450;
 constexpr int one_width = 360;
 constexpr char template_help[] =
@@ -49,7 +49,7 @@ void rename_command::invoke(view_state& state)
     ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
     if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/true); !allowed) {
-        popup.show_message(icon::program, title, allowed.text());
+        popup.show_message(icon::program, rename_title, allowed.text());
         return;
     }
     if (item_count(selected) > 1)
@@ -64,7 +64,7 @@ void rename_command::rename_one(view_state& state, ::ui::messge_popup& popup, co
     const std::shared_ptr<drawable_item> item = selected.all_items().front();
     std::string new_name = item->base_name();
     ::ui::control_host& host = popup.host();
-    popup.show_controls({::ui::make_title(host, icon::star_outline, title),
+    popup.show_controls({::ui::make_title(host, icon::star_outline, rename_title),
                          std::make_shared<::ui::Images>(host, item->thumbnail,
                                                         std::string(item->name.c_str()) + " will be renamed."),
                          ::ui::make_label(host, "New name:"), ::ui::make_edit(host, new_name),
@@ -74,7 +74,7 @@ void rename_command::rename_one(view_state& state, ::ui::messge_popup& popup, co
         return;
     const media_release_guard guard(state.context());
     if (const platform::result<void> renamed = item->rename(new_name); !renamed)
-        popup.show_message(icon::desktop, title, "Failed to rename.\n" + renamed.text());
+        popup.show_message(icon::desktop, rename_title, "Failed to rename.\n" + renamed.text());
 }
 
 void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup, const item_set& selected)
@@ -85,7 +85,7 @@ void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup
     std::string start_text = before.rename_start;
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        {::ui::make_title(host, icon::star_outline, title),
+        {::ui::make_title(host, icon::star_outline, rename_title),
          ::ui::make_images(host, selected, selection_text(selected, "%s will be renamed in an incrementing sequence.")),
          std::make_shared<::ui::Help>(host, template_help), ::ui::make_edit(host, "Template:", template_text),
          ::ui::make_edit(host, "Start at:", start_text), std::make_shared<::ui::OkCancel>(host, "&OK")},
@@ -104,7 +104,7 @@ void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup
     for (const auto& item : shown)
         copies.push_back(detached_copy(*item));
     async_strategy& async = state.async();
-    run_over_items(state, popup, icon::star_outline, title, item_count(selected),
+    run_over_items(state, popup, icon::star_outline, rename_title, item_count(selected),
                    [&async, shown, copies, template_text, start_text](item_results& results) {
                        rename_items(copies, template_text, start_text, results, results, [&](std::size_t index) {
                            async.queue_ui([shown = shown[index], renamed = copies[index]] {

@@ -25,9 +25,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Resize";
-constexpr int dialog_width = 340;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x8} << 32;
+constexpr char resize_title[] = "Resize";
+constexpr int resize_dialog_width = 340;
+constexpr std::uint64_t resize_feature_bit = std::uint64_t{0x8} << 32;
 
 class resize_command final : public command_i {
 public:
@@ -38,7 +38,7 @@ public:
 void resize_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+    const auto selected = checked_selection(state, popup, resize_title, [](const item_set& items) {
         return items.can_process("converted", accept_photos, false);
     });
     if (!selected)
@@ -49,21 +49,21 @@ void resize_command::invoke(view_state& state)
     bool show_results = options.show_results;
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        {::ui::make_title(host, icon::resize, title),
+        {::ui::make_title(host, icon::resize, resize_title),
          ::ui::make_images(host, *selected, selection_text(*selected, "%s will be resized and saved to a folder.")),
          ::ui::make_label(host, "Maximum photo dimension in pixels:"), ::ui::make_num_edit(host, size),
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Resize")},
-        dialog_width);
+        resize_dialog_width);
     if (popup.run_modal() != 1)
         return;
     options.resize_size = size;
     options.show_results = show_results;
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
-    options.record_features(feature_bit);
+    options.record_features(resize_feature_bit);
 
     const resize_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder), size, options.quality};
-    run_into_folder(state, popup, icon::resize, title, item_count(*selected), folder, show_results,
+    run_into_folder(state, popup, icon::resize, resize_title, item_count(*selected), folder, show_results,
                     [job](item_results& results) { return resize_photos(job, results, results); });
 }
 

@@ -25,8 +25,8 @@
 namespace te {
 namespace {
 
-constexpr int dialog_width = 480;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x20} << 32;
+constexpr int rotate_dialog_width = 480;
+constexpr std::uint64_t rotate_feature_bit = std::uint64_t{0x20} << 32;
 
 class rotate_command final : public command_i {
 public:
@@ -65,7 +65,7 @@ bool rotate_command::confirm(view_state& state, ::ui::messge_popup& popup, const
                         m_clockwise ? "Clockwise" : "Anti-Clockwise", count)));
     }
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Rotate"));
-    popup.show_controls(controls, dialog_width);
+    popup.show_controls(controls, rotate_dialog_width);
     return popup.run_modal() == 1;
 }
 
@@ -81,7 +81,7 @@ void rotate_command::invoke(view_state& state)
     const int count = item_count(*selected);
     if (count > 1 && !confirm(state, popup, title, count))
         return;
-    state.options().record_features(feature_bit);
+    state.options().record_features(rotate_feature_bit);
     // Made on the browsing state: once the photos are written the shown
     // search is reloaded, so the turn shows at once, not after the folder
     // watch's delay.

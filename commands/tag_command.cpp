@@ -27,9 +27,9 @@
 namespace te {
 namespace {
 
-constexpr char title[] = "Add or remove Tags";
-constexpr int dialog_width = 500;
-constexpr std::uint64_t feature_bit = std::uint64_t{0x1} << 32;
+constexpr char tag_title[] = "Add or remove Tags";
+constexpr int tag_dialog_width = 500;
+constexpr std::uint64_t tag_feature_bit = std::uint64_t{0x1} << 32;
 constexpr std::uint32_t error_background = 0x00C0C0FF;  // light red under the reason a text is refused
 constexpr char help_text[] =
     "Separate each tag with a space: Australia holiday camping.\n"
@@ -61,7 +61,7 @@ public:
 void tag_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = modifiable_selection(state, popup, title);
+    const auto selected = modifiable_selection(state, popup, tag_title);
     if (!selected)
         return;
     settings& options = state.options();
@@ -78,7 +78,7 @@ void tag_command::invoke(view_state& state)
     for (;;) {
         const auto field = ::ui::make_tag_field(host, state.spelling(), typed);
         ::ui::control_list controls{
-            ::ui::make_title(host, icon::tag, title),
+            ::ui::make_title(host, icon::tag, tag_title),
             ::ui::make_images(host, *selected, selection_text(*selected, "%s will have tags added or removed.")),
             ::ui::make_label(host, "Tags to add or remove:"), field};
         if (!error.empty()) {
@@ -91,7 +91,7 @@ void tag_command::invoke(view_state& state)
         add_word_list(host, controls, "Common Tags", offers.common, field, "");
         add_word_list(host, controls, "Removable Tags", offers.removable, field, "-");
         controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Tag"));
-        popup.show_controls(controls, dialog_width);
+        popup.show_controls(controls, tag_dialog_width);
         if (auto* edit = field->window()) {
             edit->selectAll();
             edit->setFocus(Qt::OtherFocusReason);
@@ -103,10 +103,10 @@ void tag_command::invoke(view_state& state)
             break;
     }
 
-    options.record_features(feature_bit);
+    options.record_features(tag_feature_bit);
     options.change_texts([&](settings::texts& t) { t.tags = typed; });
     const tag_words words = parse_tag_text(typed);
-    run_metadata_edits(state, popup, icon::tag, title, *selected,
+    run_metadata_edits(state, popup, icon::tag, tag_title, *selected,
                        [files = selected->file_paths(/*with_sidecars=*/false), words,
                         write = write_options_of(state)](item_results& results) {
                            tag_files(files, words, write, results, results);

@@ -18,7 +18,7 @@ constexpr const char* explanation =
     "Tessavorin indexes your photos and videos to enable searching and duplicate detection. You can choose what "
     "is indexed in settings.";
 
-render::color grey(float alpha)
+render::color indexing_grey(float alpha)
 {
     return {17 / 255.0f, 17 / 255.0f, 17 / 255.0f, alpha};
 }
@@ -103,7 +103,7 @@ void searching_control::draw(render::canvas& target)
     const float box = mul_div(a, 3, 4) / 255.0f;
     target.draw_shaded_rect(m_bounds, {238 / 255.0f, 221 / 255.0f, 34 / 255.0f, box});
     if (a / 255.0f >= render::min_visible_alpha)
-        target.draw_text(m_text, m_bounds, title_font, ui::align_center, grey(a / 255.0f));
+        target.draw_text(m_text, m_bounds, title_font, ui::align_center, indexing_grey(a / 255.0f));
 }
 
 }  // namespace te

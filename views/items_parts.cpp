@@ -17,7 +17,7 @@ constexpr int badge_font = 1;
 constexpr int badge_measure_width = 64;
 constexpr int badge_padding = 8;
 constexpr int shadow_extent = 8;
-constexpr ui::colorref white = 0xFFFFFF;
+constexpr ui::colorref items_parts_white = 0xFFFFFF;
 
 pix::quadd quad_of(const pix::recti& r)
 {
@@ -227,7 +227,7 @@ void draw_scroll_strip(render::canvas& canvas, pix::sizei view, int content_heig
     int start = 0;
     for (const int bottom : group_bottoms) {
         const int end = mul_div(bottom, H, C);
-        fill_shaded(canvas, {W - extra - 14, start, W - 2, end}, white, 51);
+        fill_shaded(canvas, {W - extra - 14, start, W - 2, end}, items_parts_white, 51);
         start = end + 2;
     }
     fill_shaded(canvas, {W - extra - 12, thumb_top - pad, W - 4, thumb_top + thumb_height + pad}, thumb,

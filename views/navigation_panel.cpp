@@ -21,7 +21,7 @@ namespace te {
 
 namespace {
 
-constexpr int spacing = 4;   // s
+constexpr int navigation_spacing = 4;   // s
 constexpr int gap = ui::draw_context::gap;
 constexpr int icon_size = 16;
 constexpr char no_results[] = "No results";
@@ -105,17 +105,18 @@ void navigation_panel::layout()
     const int h = ui::get_font_height(1);
     for (int pass = 0; pass < 2; ++pass) {
         const bool needed = m_content > height();
-        const int left = spacing;
-        const int right = width() - spacing;
+        const int left = navigation_spacing;
+        const int right = width() - navigation_spacing;
         int y = 0;
         for (navigation_section& section : m_sections) {
-            section.bounds = {left, y, right, y + h + spacing};
-            y += h + spacing;
+            section.bounds = {left, y, right, y + h + navigation_spacing};
+            y += h + navigation_spacing;
             for (const auto& entry : section.entries) {
-                const int available = right - 3 * spacing - (entry->icon >= 0 ? spacing + icon_size : 0) - left;
+                const int icon_room = entry->icon >= 0 ? navigation_spacing + icon_size : 0;
+                const int available = right - 3 * navigation_spacing - icon_room - left;
                 const int text_height = ui::measure_text(entry->text, 0, ui::align_wrap, std::max(1, available)).cy;
-                entry->bounds = {left, y, right, y + text_height + spacing};
-                y += text_height + spacing;
+                entry->bounds = {left, y, right, y + text_height + navigation_spacing};
+                y += text_height + navigation_spacing;
             }
         }
         m_content = y;

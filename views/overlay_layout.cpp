@@ -8,7 +8,7 @@ namespace te {
 namespace {
 
 constexpr int large_side = 201;  // the smallest inner side that shows a panel or bar
-constexpr int gap = 8;
+constexpr int overlay_layout_gap = 8;
 
 }  // namespace
 
@@ -38,12 +38,12 @@ pix::recti panel_rect(const overlay_frame& frame, overlay_mode mode, std::span<c
     const int left = (frame.inner.left + frame.inner.right) / 2 - width / 2;
     int top = frame.inner.bottom - frame.capped_panel_height;
     if (mode == overlay_mode::items) {
-        top = gap;
+        top = overlay_layout_gap;
         if (!pictures.empty()) {
             int lowest = pictures.front().bottom;
             for (const pix::recti& r : pictures)
                 lowest = std::max(lowest, r.bottom);
-            top = lowest + gap;
+            top = lowest + overlay_layout_gap;
         }
     }
     // A panel taller than the room under the pictures (a long title on a

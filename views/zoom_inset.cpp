@@ -25,7 +25,7 @@ render::color rgb_of(ui::colorref c, float alpha)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, alpha};
 }
 
-pix::quadd quad_of(const pix::recti& r)
+pix::quadd zoom_inset_quad_of(const pix::recti& r)
 {
     return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
@@ -151,7 +151,7 @@ void zoom_inset::draw_picture(render::canvas& target, const pix::recti& visible,
     if (m_texture.is_empty())
         m_texture = target.create_texture(*subject.picture, {200, 200});
 
-    target.draw_shadow(quad_of(frame), 8, alpha, /*inner_edge=*/false);
+    target.draw_shadow(zoom_inset_quad_of(frame), 8, alpha, /*inner_edge=*/false);
     target.draw_shaded_rect(frame, frame_colour);
     const int code = subject.show_rotated && subject.orientation >= 2 && subject.orientation <= 8
                          ? subject.orientation - 1
@@ -160,7 +160,7 @@ void zoom_inset::draw_picture(render::canvas& target, const pix::recti& visible,
     // turned: for orientation 6 the inset's top-left shows the stored
     // bottom-left.
     const pix::quadd corners = pix::quadd::of_size(1, 1).transform(static_cast<pix::orientation::Val>(code));
-    target.draw_texture_quad(m_texture, quad_of(inset), corners, {1, 1, 1, alpha / 255.0f});
+    target.draw_texture_quad(m_texture, zoom_inset_quad_of(inset), corners, {1, 1, 1, alpha / 255.0f});
     target.draw_frame_gradient(mapped, frame, shade, shade);
 }
 
