@@ -179,7 +179,7 @@ public:
     // the list holds media, starts the slideshow on the last selected
     // media item (or the next one after the focus) and plays.
     void toggle_play();
-    // Stops the slideshow and pauses playing media.
+    // Stops the slideshow and pauses playing media, or media still opening.
     void stop_playing();
     // Opens the shown video or audio item again at its stored position,
     // playing when `play`.
@@ -220,6 +220,10 @@ private:
     // kept in the snapshot for the panel; a running slideshow that steps on
     // (repeat mode 1) moves to the next item, else it stops.
     void skip_unplayable(const std::shared_ptr<file_item>& item, const std::string& reason);
+    // True while the player is asked to open the shown video or audio item
+    // and its reply has not come: a play or pause asked meanwhile goes to
+    // the player after the open, which runs its commands in order.
+    bool shown_media_opening() const;
     // What timer_tick does for a running slideshow or playback.
     void slideshow_tick();
     // True once playback may count as ended at the clock's end: a video's

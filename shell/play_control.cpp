@@ -78,7 +78,7 @@ void media_playback::toggle_play()
         if (chosen)
             m_selection.select(chosen, /*toggle=*/false, /*extend=*/false);
         m_media.start_slideshow();
-        if (m_media.is_open()) {
+        if (m_media.is_open() || (chosen == m_media.shown_item() && shown_media_opening())) {
             if (m_options.auto_play.load() == 0)
                 m_options.auto_play = 1;
             m_queues.queue_player([](av_player& player) { player.play(); });
@@ -91,13 +91,20 @@ void media_playback::toggle_play()
 
 void media_playback::stop_playing()
 {
-    const bool playing = m_media.plays();
+    const bool playing = m_media.plays() || shown_media_opening();
     m_media.stop_slideshow();
     if (playing) {
         m_media.set_play_requested(false);
         m_queues.queue_player([](av_player& player) { player.pause(); });
     }
     m_context.events.repaint.set();
+}
+
+bool media_playback::shown_media_opening() const
+{
+    const std::shared_ptr<file_item>& shown = m_media.shown_item();
+    return shown && (shown->kind == file_kind::video || shown->kind == file_kind::audio) &&
+           !m_media.elements().empty() && !m_media.is_open() && m_media.info().error.empty();
 }
 
 void media_playback::restart_media(bool play)

@@ -1,0 +1,74 @@
+// Play asked for while the shown clip is still opening, on a real player
+// over the browsing state: the first clip of a run takes the player longest
+// to open (FFmpeg's libraries load), and a play or pause key pressed
+// meanwhile was lost.
+#include "browsing_fixture.h"
+
+#include "support/temp_folder.h"
+#include "support/test_clip.h"
+
+#include <gtest/gtest.h>
+
+namespace playback_open_test {
+
+using browsing_test::playing_state;
+
+class PlayWhileOpening : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test_support::temp_folder();
+        const auto made = test_support::make_test_clip(*s_folder / "clip.mp4", 3);
+        ASSERT_EQ(made.status, 0) << made.text;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    // Shows the clip alone in the list: the player is asked to open it and
+    // has not yet run the open.
+    static void show_clip(playing_state& p)
+    {
+        te::item_set listed;
+        listed.files.push_back(browsing_test::make_file("clip.mp4", s_folder->path()));
+        p.state.selection().show(listed, te::search_t{});
+        p.state.navigation().show_view(te::view_mode::items);
+        p.state.selection().select(listed.files.front(), false, false);
+    }
+
+    static test_support::temp_folder* s_folder;
+};
+
+test_support::temp_folder* PlayWhileOpening::s_folder = nullptr;
+
+// Each press of play or pause made before the player has told the open
+// counts, whether the clip was asked to open playing (as at the start of a
+// run, or after a play) or paused (after a pause); an odd number of presses
+// leaves the slideshow running.
+TEST_F(PlayWhileOpening, PressesBeforeTheOpenIsToldCountOnceOpen)
+{
+    const struct {
+        bool opens_playing;
+        int presses;
+        bool plays;
+    } cases[] = {{false, 0, false}, {false, 1, true}, {false, 2, false},
+                 {true, 0, true},   {true, 1, true},  {true, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.opens_playing << " " << c.presses);
+        playing_state p;
+        p.state.media().set_play_requested(c.opens_playing);
+        show_clip(p);
+        ASSERT_FALSE(p.queues.commands.empty()) << "the open waits for the player";
+        for (int press = 0; press < c.presses; ++press)
+            p.state.playback().toggle_play();
+        p.queues.run_commands(p.player);
+        p.async.run_ui();
+        ASSERT_TRUE(p.state.media().is_open());
+        EXPECT_EQ(p.state.media().plays(), c.plays);
+        EXPECT_EQ(p.state.media().slideshow(), c.presses == 1);
+    }
+}
+
+}  // namespace playback_open_test
