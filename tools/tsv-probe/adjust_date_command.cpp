@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace adjust_date_probe {
 
 // "YYYY-MM-DD hh:mm:ss" of a local clock time; "-" for none.
 std::string clock_text(te::date_t date)
@@ -78,4 +78,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"adjust-date", "START FILE...  move the files' dates to start at START (local)", &run};
 
-}  // namespace
+}  // namespace adjust_date_probe

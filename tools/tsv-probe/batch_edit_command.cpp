@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace batch_edit_probe {
 
 constexpr const char* field_names[te::batch_field_count] = {"Copyright", "Artist",  "Album",
                                                              "AlbumArtist", "Genre", "TvShow"};
@@ -62,4 +62,4 @@ int run(std::span<char*> args)
 const probe::registration reg{"batch-edit", "[Field=TEXT]... FILE...  write the ticked texts, print them read back",
                               &run};
 
-}  // namespace
+}  // namespace batch_edit_probe

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-namespace {
+namespace cloud_list_probe {
 
 int run_cloud_list(std::span<char*> args)
 {
@@ -72,4 +72,4 @@ const probe::registration cloud_list("cloud-list",
                                      "items of one online account",
                                      run_cloud_list);
 
-}  // namespace
+}  // namespace cloud_list_probe

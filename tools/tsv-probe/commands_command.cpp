@@ -22,7 +22,7 @@
 #include <string>
 #include <typeinfo>
 
-namespace {
+namespace commands_probe {
 
 // The class of `command` without its namespaces ("crash_command"), or
 // "none".
@@ -115,4 +115,4 @@ int run_menu(std::span<char*> args)
 const probe::registration commands_entry("commands", "", run_commands);
 const probe::registration menu_entry("menu", "MENU", run_menu);
 
-}  // namespace
+}  // namespace commands_probe

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace convert_probe {
 
 class printing_status final : public te::status_i {
 public:
@@ -91,4 +91,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg("convert", "convert IN OUT.mp4 [--limit N] [--quality N]", &run);
 
-}  // namespace
+}  // namespace convert_probe

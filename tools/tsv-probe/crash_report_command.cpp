@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace crash_report_probe {
 
 int run_crash_report(std::span<char*> args)
 {
@@ -39,4 +39,4 @@ int run_crash_report(std::span<char*> args)
 const probe::registration crash_report("crash-report", "[FOLDER] [--paths]   the reports earlier crashes left",
                                        run_crash_report);
 
-}  // namespace
+}  // namespace crash_report_probe

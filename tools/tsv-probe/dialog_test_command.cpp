@@ -40,7 +40,7 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
+namespace dialog_test_probe {
 
 // Three generated pictures of different sizes and colours, as JPEG.
 std::vector<pix::image> sample_pictures()
@@ -227,4 +227,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg("dialog-test", "OUT.png", run);
 
-}  // namespace
+}  // namespace dialog_test_probe

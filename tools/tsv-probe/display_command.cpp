@@ -32,7 +32,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace display_probe {
 
 bool read_side(const char* text, int& out)
 {
@@ -104,4 +104,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"display", "W H FILE...  the media display of a selection and its arrangement", &run};
 
-}  // namespace
+}  // namespace display_probe

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace edit_probe {
 
 bool parse_number(std::string_view text, double& out)
 {
@@ -202,4 +202,4 @@ const probe::registration reg{"edit",
                               "[--exposure V] [--contrast V] ... [--quality N]  save FILE edited as OUT",
                               &run};
 
-}  // namespace
+}  // namespace edit_probe

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace folders_probe {
 
 // The browsing state of the probe: the given folders, tasks run at once.
 class probe_places final : public ui::folder_places_i {
@@ -48,4 +48,4 @@ int run_folders(std::span<char*> args)
 
 const probe::registration folders("folders", "TEXT FOLDER...   the folder suggestions for TEXT", run_folders);
 
-}  // namespace
+}  // namespace folders_probe

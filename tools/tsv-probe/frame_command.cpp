@@ -38,7 +38,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+namespace frame_probe {
 
 using probe_clock = std::chrono::steady_clock;
 
@@ -183,4 +183,4 @@ const probe::registration reg{"frame",
                               "OUT.png [PATH] [--after MS] [--scroll PX_PER_S]  picture the main window, then close it",
                               &run_frame};
 
-}  // namespace
+}  // namespace frame_probe

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace grid_probe {
 
 bool read_int(std::string_view text, int& out)
 {
@@ -121,4 +121,4 @@ int run(std::span<char*> args)
 const probe::registration reg{"grid", "VIEW_W VIEW_H SCALE SPLITTER [--details] WxH...  the thumbnail grid's layout",
                               &run};
 
-}  // namespace
+}  // namespace grid_probe

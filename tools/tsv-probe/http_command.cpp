@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace http_probe {
 
 int run_http(std::span<char*> args)
 {
@@ -46,4 +46,4 @@ int run_http(std::span<char*> args)
 const probe::registration http("http", "VERB URL [--ca FILE]   one request: status, content type, byte count",
                                run_http);
 
-}  // namespace
+}  // namespace http_probe

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace import_probe {
 
 // Prints each outcome as it is recorded.
 class printed_run final : public te::results_i, public te::status_i {
@@ -69,4 +69,4 @@ int run_import(std::span<char*> args)
 const probe::registration drives_registration("drives", "   the removable drives an import offers", run_drives);
 const probe::registration import_registration("import", "[--move] SOURCE DEST   import into year and day folders", run_import);
 
-}  // namespace
+}  // namespace import_probe

@@ -57,7 +57,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace index_probe {
 
 // One run of the probe over a metadata database.
 struct database_run {
@@ -387,7 +387,7 @@ const probe::registration suggest_reg{
 const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--sort N] QUERY  answer a query from the database",
                                     &run_query};
 
-}  // namespace
+}  // namespace index_probe
 
 bool probe::open_database(te::database& db, const std::string& file)
 {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace item_thumb_probe {
 
 int run(std::span<char*> args)
 {
@@ -53,4 +53,4 @@ int run(std::span<char*> args)
 const probe::registration reg{"item-thumb", "FILE [SIZE]  load a file for display at once: thumbnail, signature, stored row",
                               &run};
 
-}  // namespace
+}  // namespace item_thumb_probe

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace items_probe {
 
 const char* kind_name(const te::drawable_item& item)
 {
@@ -138,7 +138,7 @@ int run(std::span<char*> args)
 const probe::registration reg{"items", "FOLDER [--hidden] [--query TEXT] [--sort ORDER] [--group]  assembled items as JSON lines",
                               &run};
 
-}  // namespace
+}  // namespace items_probe
 
 std::string probe::describe_item(const std::shared_ptr<te::drawable_item>& item)
 {
@@ -152,7 +152,7 @@ std::string probe::describe_item(const std::shared_ptr<te::drawable_item>& item)
         for (std::size_t i = 1; i < paths.size(); ++i)
             sidecars += (i > 1 ? "," : "") + probe::json_quote(paths[i].name().c_str());
     }
-    return "{\"name\":" + probe::json_quote(item->name.c_str()) + ",\"kind\":\"" + kind_name(*item)
+    return "{\"name\":" + probe::json_quote(item->name.c_str()) + ",\"kind\":\"" + items_probe::kind_name(*item)
         + "\",\"sidecars\":[" + sidecars + "],\"caption\":{\"title\":" + probe::json_quote(info.title)
         + ",\"details\":" + probe::json_quote(info.details) + ",\"icon\":" + std::to_string(info.icon)
         + ",\"size\":" + std::to_string(info.size) + "}}";

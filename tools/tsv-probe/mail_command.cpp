@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace mail_probe {
 
 // Prints what the run reports.
 class printed_results final : public te::results_i {
@@ -125,4 +125,4 @@ const probe::registration mail("mail",
                                "send FILEs as one e-mail over SMTP",
                                run_mail);
 
-}  // namespace
+}  // namespace mail_probe

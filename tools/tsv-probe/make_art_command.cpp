@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace make_art_probe {
 
 constexpr int icon_count = 102;
 
@@ -957,4 +957,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg("make-art", "DIR", run);
 
-}  // namespace
+}  // namespace make_art_probe

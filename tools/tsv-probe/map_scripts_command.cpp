@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace map_scripts_probe {
 
 // "LATITUDE,LONGITUDE" as two numbers; none for a place id.
 std::optional<std::pair<double, double>> map_scripts_point(const std::string& place)
@@ -64,4 +64,4 @@ int run_map_scripts(std::span<char*> args)
 const probe::registration map_scripts("map-scripts", "ADDRESS [PLACE]...   the map's library and scripts",
                                       run_map_scripts);
 
-}  // namespace
+}  // namespace map_scripts_probe

@@ -40,7 +40,7 @@
 #include <string>
 #include <typeinfo>
 
-namespace {
+namespace media_view_probe {
 
 bool read_view_side(const char* text, int& out)
 {
@@ -137,4 +137,4 @@ int run_media_view(std::span<char*> args)
 const probe::registration media_view_reg{"media-view", "W H FILE...  the media view's layout and information lines",
                                          &run_media_view};
 
-}  // namespace
+}  // namespace media_view_probe

@@ -35,7 +35,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace navigate_probe {
 
 // The shell as the probe plays it: counts the results shown, indexes FOLDER.
 class probe_shell final : public te::null_state_strategy {
@@ -212,4 +212,4 @@ const probe::registration reg{
     "navigate", "FOLDER ['QUERY'] [--db FILE] [--focus NAME] [--sort ORDER]  navigate the browsing state headlessly",
     &run};
 
-}  // namespace
+}  // namespace navigate_probe

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace open_with_probe {
 
 int run_open_with(std::span<char*> args)
 {
@@ -61,4 +61,4 @@ int run_open_with(std::span<char*> args)
 const probe::registration open_with("open-with", "FILE [TYPED] [--recent NAME]... [--launch]   programs offered to open FILE",
                                     run_open_with);
 
-}  // namespace
+}  // namespace open_with_probe

@@ -49,7 +49,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace pages_probe {
 
 // The settings page over the loaded settings alone: no index, no
 // database, no workers (account checks and maintenance are not run).
@@ -244,4 +244,4 @@ const probe::registration settings_page_reg{"settings-page", "[TEXT=0|1 ...]  th
                                             &run_settings_page};
 const probe::registration about_page_reg{"about-page", " the about page's rows and links", &run_about_page};
 
-}  // namespace
+}  // namespace pages_probe

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace parse_probe {
 
 const char* kind_name(te::term_kind kind)
 {
@@ -78,4 +78,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"parse", "'QUERY'  the parsed search as JSON, then its text form", &run};
 
-}  // namespace
+}  // namespace parse_probe

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace paste_probe {
 
 std::string json_list(const std::vector<std::string>& texts)
 {
@@ -53,4 +53,4 @@ int run_paste(std::span<char*> args)
 const probe::registration paste("paste", "copy|move FOLDER LIST   paste the files of a URI list into FOLDER",
                                 run_paste);
 
-}  // namespace
+}  // namespace paste_probe

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace picture_run_probe {
 
 using probe::printed_run;
 
@@ -86,4 +86,4 @@ const probe::registration rotate_registration("rotate", "rotate cw|ccw PHOTO..."
 const probe::registration convert_registration("convert-copies", "convert-copies FOLDER FILE...", run_convert);
 const probe::registration combine_registration("combine", "combine OUT.pdf PHOTO...", run_combine);
 
-}  // namespace
+}  // namespace picture_run_probe

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace place_probe {
 
 std::optional<double> number(const char* text)
 {
@@ -124,4 +124,4 @@ const probe::registration place_id_reg{"place-id", "ID  the place with that id",
 const probe::registration complete_reg{"place-complete", "'TEXT' [COUNTRY [LAT LON]]  the place search's lines",
                                        &run_place_complete};
 
-}  // namespace
+}  // namespace place_probe

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace place_search_probe {
 
 struct place_search_options {
     std::string text;
@@ -118,4 +118,4 @@ const probe::registration place_search("place-search", "TEXT --db FILE [--host H
 const probe::registration place_details("place-details", "ID --db FILE [--host HOST] [--ca FILE]   one web place",
                                         run_place_details);
 
-}  // namespace
+}  // namespace place_search_probe

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace play_probe {
 
 struct options {
     const char* file = nullptr;
@@ -131,4 +131,4 @@ int run(std::span<char*> args)
 const probe::registration reg{"play", "FILE [--seconds N] [--device NAME]  play through the sound device, clock each second",
                               &run};
 
-}  // namespace
+}  // namespace play_probe

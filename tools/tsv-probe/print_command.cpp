@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace print_probe {
 
 int run_print(std::span<char*> args)
 {
@@ -39,4 +39,4 @@ int run_print(std::span<char*> args)
 
 const probe::registration print("print", "OUT.pdf PHOTO...   print photos to a PDF file", run_print);
 
-}  // namespace
+}  // namespace print_probe

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace props_probe {
 
 // The format the scan found (the picture format of a photo, the container of
 // a video or audio file); else the picture format named by the first bytes.
@@ -31,7 +31,7 @@ std::string detected_format(const std::string& path, const prop::set& set)
     return pix::format_name(pix::detect_format(head));
 }
 
-}  // namespace
+}  // namespace props_probe
 
 std::string probe::describe_properties(const std::string& path)
 {
@@ -42,7 +42,8 @@ std::string probe::describe_properties(const std::string& path)
     // absolute against the current folder.
     (void)c.scan_metadata(te::file_path(probe::absolute_path(path.c_str())), picture, set);  // a file that cannot be read lists no properties
     const auto [width, height] = prop::picture_size(set);
-    std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
+    const std::string format = props_probe::detected_format(path, set);
+    std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(format)
         + ",\"width\":" + std::to_string(width)
         + ",\"height\":" + std::to_string(height) + ",\"properties\":";
     return line + probe::properties_json(set) + "}";
@@ -61,7 +62,7 @@ std::string probe::properties_json(const prop::set& set)
     return object + "}";
 }
 
-namespace {
+namespace props_probe {
 
 int run(std::span<char*> args)
 {
@@ -76,4 +77,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"props", "FILE...  properties of each file as one JSON line", &run};
 
-}  // namespace
+}  // namespace props_probe

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace raw_preview_probe {
 
 constexpr int default_size = 256;
 
@@ -86,4 +86,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"raw-preview", "FILE [SIZE]  previews of a camera raw file and the one its thumbnail fitted into SIZE (256) reads, with the bytes read", &run};
 
-}  // namespace
+}  // namespace raw_preview_probe

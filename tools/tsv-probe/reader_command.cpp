@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace reader_probe {
 
 std::string describe(const std::string& path)
 {
@@ -48,4 +48,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"reader", "FILE...  the metadata reader of each file and what it read", &run};
 
-}  // namespace
+}  // namespace reader_probe

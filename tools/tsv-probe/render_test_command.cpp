@@ -33,7 +33,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace render_test_probe {
 
 // "WxH" into two positive numbers; false when it is not one.
 bool parse_pair(const char* text, int& a, int& b)
@@ -171,4 +171,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg("render-test", "OUT.png [WIDTHxHEIGHT [COLUMNSxROWS]] | --window [WIDTHxHEIGHT]", run);
 
-}  // namespace
+}  // namespace render_test_probe

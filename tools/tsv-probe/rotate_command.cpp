@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace rotate_probe {
 
 int usage()
 {
@@ -58,4 +58,4 @@ int run(std::span<char*> args)
 const probe::registration reg{"rotate", "cw|ccw [--quality N] FILE...  turn photos a quarter, as the commands do",
                               &run};
 
-}  // namespace
+}  // namespace rotate_probe

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace scan_probe {
 
 int run_scan(std::span<char*> args)
 {
@@ -70,4 +70,4 @@ int run_scan(std::span<char*> args)
 const probe::registration scan("scan", "FOLDER [--device NAME] [--resolution DPI] [--grey]   scan into FOLDER",
                                run_scan);
 
-}  // namespace
+}  // namespace scan_probe

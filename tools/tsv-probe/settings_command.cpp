@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace settings_probe {
 
 int run_settings(std::span<char*> args)
 {
@@ -71,4 +71,4 @@ const probe::registration settings_reg{"settings", " the settings as loaded (no 
 const probe::registration message_reg{"message", "ID  the text of an error message", &run_message};
 const probe::registration threads_reg{"threads", " the worker threads in start order", &run_threads};
 
-}  // namespace
+}  // namespace settings_probe

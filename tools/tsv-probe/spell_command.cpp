@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace spell_probe {
 
 int run_spell(std::span<char*> args)
 {
@@ -43,4 +43,4 @@ int run_spell(std::span<char*> args)
 
 const probe::registration spell("spell", "TEXT   words of TEXT checked against the dictionary", run_spell);
 
-}  // namespace
+}  // namespace spell_probe

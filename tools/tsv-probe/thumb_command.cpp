@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace thumb_probe {
 
 constexpr int default_size = 300;
 
@@ -85,4 +85,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"thumb", "FILE OUT.png [SIZE] | --cached FILE [OUT.png]  thumbnail of a photo fitted into SIZE (300), or from the desktop's cache", &run};
 
-}  // namespace
+}  // namespace thumb_probe

@@ -30,7 +30,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace toolbars_probe {
 
 const char* toolbar_name(te::frame_toolbar which)
 {
@@ -150,4 +150,4 @@ int run_toolbars(std::span<char*> args)
 
 const probe::registration toolbars_entry("toolbars", "[FOLDER] [--select]", run_toolbars);
 
-}  // namespace
+}  // namespace toolbars_probe

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace trash_probe {
 
 int run_trash(std::span<char*> args)
 {
@@ -34,4 +34,4 @@ int run_trash(std::span<char*> args)
 
 const probe::registration trash("trash", "PATH...   move files or folders to the Trash", run_trash);
 
-}  // namespace
+}  // namespace trash_probe

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace version_check_probe {
 
 // Takes "--ca FILE" out of `args` into `options`.
 std::vector<std::string> take_ca(std::span<char*> args, te::fetch_options& options)
@@ -117,4 +117,4 @@ const probe::registration stage_reg{"stage-update", "ADDRESS VERSION CERT SIGNER
 const probe::registration staged_reg{"staged-update", "VERSIONS CERT SIGNER  the staged version that would run",
                                      &run_staged_update};
 
-}  // namespace
+}  // namespace version_check_probe

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace views_probe {
 
 bool read_int(const char* text, int& out)
 {
@@ -103,4 +103,4 @@ const probe::registration title_reg{"indexing-title", "FOLDERS PERCENT  title of
                                     &run_indexing_title};
 const probe::registration press_reg{"grid-press", "VIEW_W SPLIT X  the grid's tool for a press at x", &run_grid_press};
 
-}  // namespace
+}  // namespace views_probe

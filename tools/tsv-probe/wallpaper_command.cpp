@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace wallpaper_probe {
 
 bool read_screen(const char* text, pix::sizei& out)
 {
@@ -95,4 +95,4 @@ const probe::registration wallpaper("wallpaper",
                                     "PICTURE --screen WxH [--no-maximize] [--out FILE] [--set]   the desktop background",
                                     run_wallpaper);
 
-}  // namespace
+}  // namespace wallpaper_probe

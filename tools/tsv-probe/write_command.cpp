@@ -26,7 +26,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace write_probe {
 
 str::cached intern(const std::string& text)
 {
@@ -149,4 +149,4 @@ int run(std::span<char*> args)
 
 const probe::registration reg{"write", "[--overwrite-gps] FILE key=value...  write metadata, print it read back", &run};
 
-}  // namespace
+}  // namespace write_probe
