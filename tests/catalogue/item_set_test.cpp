@@ -17,7 +17,7 @@
 
 namespace {
 
-std::shared_ptr<te::file_item> file(const std::string& path, std::uint32_t attributes = 0, std::uint64_t size = 10)
+std::shared_ptr<te::file_item> set_file(const std::string& path, std::uint32_t attributes = 0, std::uint64_t size = 10)
 {
     te::listed_file record;
     record.path = te::file_path(path);
@@ -28,7 +28,7 @@ std::shared_ptr<te::file_item> file(const std::string& path, std::uint32_t attri
 
 std::shared_ptr<te::file_item> read_only(const std::string& path)
 {
-    return file(path, platform::attribute_read_only);
+    return set_file(path, platform::attribute_read_only);
 }
 
 std::shared_ptr<te::file_item> cloud(const char* name)
@@ -40,7 +40,7 @@ std::shared_ptr<te::file_item> cloud(const char* name)
     return std::make_shared<te::file_item>(info);
 }
 
-std::shared_ptr<te::folder_item> folder(const std::string& path)
+std::shared_ptr<te::folder_item> set_folder(const std::string& path)
 {
     te::listed_folder record;
     record.folder = te::folder_path(path);
@@ -62,30 +62,30 @@ std::vector<capability_case> capability_cases()
 {
     return {
         {"EmptySetModify", check::modify, {}, {}, false, "No items are selected"},
-        {"WritableFiles", check::modify, {file("/a/a.jpg"), file("/a/b.txt")}, {}, true, ""},
+        {"WritableFiles", check::modify, {set_file("/a/a.jpg"), set_file("/a/b.txt")}, {}, true, ""},
         {"OneReadOnly", check::modify, {read_only("/a/a.jpg")}, {}, false, "a.jpg is readonly."},
         {"ThreeReadOnly", check::modify, {read_only("/a/a.jpg"), read_only("/a/b.jpg"), read_only("/a/c.jpg")}, {},
          false, "a.jpg and 2 other items are readonly."},
         {"CloudBeforeReadOnly", check::modify, {read_only("/a/a.jpg"), cloud("c.jpg")}, {}, false,
          "c.jpg is in the cloud.\n\nTessavorin cannot modify cloud items."},
-        {"FoldersRefused", check::modify, {file("/a/a.jpg")}, {folder("/a/b")}, false,
+        {"FoldersRefused", check::modify, {set_file("/a/a.jpg")}, {set_folder("/a/b")}, false,
          "Tessavorin cannot modify folders."},
-        {"FoldersAllowed", check::modify_with_folders, {}, {folder("/a/b")}, true, ""},
+        {"FoldersAllowed", check::modify_with_folders, {}, {set_folder("/a/b")}, true, ""},
         {"ProcessEmptyPasses", check::process_photos, {}, {}, true, ""},
-        {"ProcessPhotosRefusesVideo", check::process_photos, {file("/a/p.jpg"), file("/a/v.mp4")}, {}, false,
+        {"ProcessPhotosRefusesVideo", check::process_photos, {set_file("/a/p.jpg"), set_file("/a/v.mp4")}, {}, false,
          "v.mp4 is not supported."},
-        {"ProcessMediaTakesVideo", check::process_media, {file("/a/p.jpg"), file("/a/v.mp4")}, {}, true, ""},
+        {"ProcessMediaTakesVideo", check::process_media, {set_file("/a/p.jpg"), set_file("/a/v.mp4")}, {}, true, ""},
         {"ProcessCloud", check::process_all_no_folders, {cloud("c.jpg")}, {}, false,
          "c.jpg is in the cloud.\n\nTessavorin cannot print cloud items."},
-        {"ProcessFolders", check::process_all_no_folders, {}, {folder("/a/b")}, false,
+        {"ProcessFolders", check::process_all_no_folders, {}, {set_folder("/a/b")}, false,
          "Tessavorin cannot print folders."},
-        {"ImagesBmp", check::images, {file("/a/scan.bmp")}, {}, false,
+        {"ImagesBmp", check::images, {set_file("/a/scan.bmp")}, {}, false,
          "scan.bmp is not supported.\n\nTessavorin can only modify JPG, TIF, GIF and PNG image files."},
         {"ImagesReadOnly", check::images, {read_only("/a/a.JPEG")}, {}, false, "a.JPEG is readonly."},
-        {"ImagesFolders", check::images, {file("/a/a.png")}, {folder("/a/b")}, false,
+        {"ImagesFolders", check::images, {set_file("/a/a.png")}, {set_folder("/a/b")}, false,
          "Tessavorin cannot modify folders."},
         {"ImagesNone", check::images, {}, {}, false, "No files are selected"},
-        {"ImagesFine", check::images, {file("/a/a.tif"), file("/a/b.GIF"), file("/a/c.jpe")}, {}, true, ""},
+        {"ImagesFine", check::images, {set_file("/a/a.tif"), set_file("/a/b.GIF"), set_file("/a/c.jpe")}, {}, true, ""},
     };
 }
 
@@ -127,11 +127,11 @@ TEST(ItemSet, ARefusalCarriesTheKindOfItsReason)
 TEST(ItemSet, FileListsCarrySidecarsRightAfterTheirFile)
 {
     te::item_set set;
-    const auto raw = file("/p/Gherkin.CR2");
+    const auto raw = set_file("/p/Gherkin.CR2");
     raw->properties.set_string(prop::xmp, "Gherkin.xmp");
     raw->properties.set_string(prop::subtitles, "Gherkin.srt");
-    set.files = {raw, file("/p/other.jpg")};
-    set.folders = {folder("/p/sub")};
+    set.files = {raw, set_file("/p/other.jpg")};
+    set.folders = {set_folder("/p/sub")};
     std::vector<std::string> plain;
     for (const auto& p : set.file_paths(false))
         plain.push_back(p.str());
@@ -144,11 +144,11 @@ TEST(ItemSet, FileListsCarrySidecarsRightAfterTheirFile)
 
 TEST(ItemSet, RemovesDuplicates)
 {
-    const auto a1 = file("/x/a.jpg", 0, 5);
-    const auto a2 = file("/x/a.jpg", 0, 5);
-    const auto upper = file("/x/A.jpg", 0, 5);
-    const auto a_elsewhere = file("/y/a.jpg", 0, 5);
-    const auto a_bigger = file("/z/a.jpg", 0, 6);
+    const auto a1 = set_file("/x/a.jpg", 0, 5);
+    const auto a2 = set_file("/x/a.jpg", 0, 5);
+    const auto upper = set_file("/x/A.jpg", 0, 5);
+    const auto a_elsewhere = set_file("/y/a.jpg", 0, 5);
+    const auto a_bigger = set_file("/z/a.jpg", 0, 6);
 
     te::item_set by_path;
     by_path.files = {a1, a2, upper, a_elsewhere};
@@ -169,7 +169,7 @@ TEST(ItemSet, DatesThumbnailsAndCounts)
     te::item_set set;
     EXPECT_EQ(set.first_date(), te::date_t());
     for (int i = 0; i < 8; ++i) {
-        const auto f = file("/a/p" + std::to_string(i) + ".jpg");
+        const auto f = set_file("/a/p" + std::to_string(i) + ".jpg");
         f->created = 130'000'000'000'000'000ULL + std::uint64_t(i) * te::date_t::ticks_per_day;
         f->thumbnail = pix::image(te::blob());
         set.files.push_back(f);
@@ -183,7 +183,7 @@ TEST(ItemSet, DatesThumbnailsAndCounts)
     set.files[1]->flag = 2;
     set.files[2]->properties.set_int(prop::rating, 0);  // an empty entry is present
     set.files[2]->properties.set_string(prop::xmp, "p2.xmp");
-    set.files.push_back(file("/a/notes.txt"));
+    set.files.push_back(set_file("/a/notes.txt"));
     const te::selection_counts counts = set.summarise_properties();
     EXPECT_EQ(counts.with_duplicates, 1);
     EXPECT_EQ(counts.flagged_for_delete, 1);
@@ -212,10 +212,10 @@ public:
 TEST(ItemSet, BurnsThroughAnInstalledProgram)
 {
     te::item_set set;
-    const auto photo = file("/p/a.jpg");
+    const auto photo = set_file("/p/a.jpg");
     photo->properties.set_string(prop::xmp, "a.xmp");
     set.files = {photo, cloud("c.jpg")};
-    set.folders = {folder("/p/sub")};
+    set.folders = {set_folder("/p/sub")};
 
     fake_programs none;
     const platform::result<void> without = set.burn_to_disc(none);

@@ -12,7 +12,7 @@
 
 namespace {
 
-te::date_t day(int year, int month, int d)
+te::date_t sort_day(int year, int month, int d)
 {
     return *te::date_t::from_civil(te::civil_time{year, month, d, 12, 0, 0, 0});
 }
@@ -32,11 +32,11 @@ struct sample {
 // Theory share Created and, with The Sea, megapixels; Theory and a.mp3 share
 // a size.
 const sample samples[] = {
-    {"/a/The Sea.jpg", 300, day(2020, 1, 5), day(2001, 1, 1), 3, "Canon", 12, 40},
-    {"/a/img10.jpg", 100, {}, day(2021, 1, 1), 1, nullptr, 0, 10},
-    {"/a/img9.jpg", 100, day(2019, 3, 3), day(2001, 1, 1), 1, "Canon", 12, 30},
-    {"/a/Theory.png", 200, day(2019, 3, 3), day(2001, 1, 1), 2, "Nikon", 24, 20},
-    {"/b/a.mp3", 200, {}, day(2010, 1, 1), 0, nullptr, 0, 50},
+    {"/a/The Sea.jpg", 300, sort_day(2020, 1, 5), sort_day(2001, 1, 1), 3, "Canon", 12, 40},
+    {"/a/img10.jpg", 100, {}, sort_day(2021, 1, 1), 1, nullptr, 0, 10},
+    {"/a/img9.jpg", 100, sort_day(2019, 3, 3), sort_day(2001, 1, 1), 1, "Canon", 12, 30},
+    {"/a/Theory.png", 200, sort_day(2019, 3, 3), sort_day(2001, 1, 1), 2, "Nikon", 24, 20},
+    {"/b/a.mp3", 200, {}, sort_day(2010, 1, 1), 0, nullptr, 0, 50},
 };
 
 std::vector<std::shared_ptr<te::file_item>> make_samples()

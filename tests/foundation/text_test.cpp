@@ -9,7 +9,7 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign_of(int v) { return (v > 0) - (v < 0); }
 
 // A copy of `bytes` in a heap block of exactly their size (no terminator),
 // so that AddressSanitizer reports any read past the end of a range.
@@ -166,8 +166,8 @@ class Icmp : public testing::TestWithParam<compare_case> {};
 TEST_P(Icmp, OrdersFoldedUnits)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(sign(str::icmp(c.a, c.b)), c.sign);
-    EXPECT_EQ(sign(str::icmp(c.b, c.a)), -c.sign);
+    EXPECT_EQ(sign_of(str::icmp(c.a, c.b)), c.sign);
+    EXPECT_EQ(sign_of(str::icmp(c.b, c.a)), -c.sign);
     EXPECT_EQ(str::ieq()(c.a, c.b), c.sign == 0);
 }
 
@@ -198,7 +198,7 @@ TEST(IcmpRange, StopsWhenEitherRangeIsUsedUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sign(str::icmp_range(c.a, c.b)), c.sign);
+        EXPECT_EQ(sign_of(str::icmp_range(c.a, c.b)), c.sign);
     }
     const exact_bytes cut("a\xE2\x82");
     EXPECT_EQ(str::icmp_range(cut.range(), "A??"), 0);

@@ -25,7 +25,7 @@ std::string fixture_bytes(const char* name)
     return test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/media/" + name);
 }
 
-std::string text(const prop::set& set, const prop::key* key) { return set.get_text(key, "(none)"); }
+std::string text_of(const prop::set& set, const prop::key* key) { return set.get_text(key, "(none)"); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ TEST(FormatReaders, PicksTheReaderByExtensionAndStoresTheFormat)
         prop::set set;
         pix::image cover;
         EXPECT_EQ(te::read_file_metadata(path, cover, set, /*with_container=*/false).ok(), c.done);
-        EXPECT_EQ(text(set, prop::title), c.title);
+        EXPECT_EQ(text_of(set, prop::title), c.title);
         const std::string name = c.name;
         const auto dot = name.rfind('.');
         EXPECT_EQ(std::string(set.get_text(prop::format, "")), dot == std::string::npos ? "" : name.substr(dot + 1));
@@ -77,7 +77,7 @@ TEST(FormatReaders, VideoWithoutOwnReaderGoesToTheContainer)
     pix::image cover;
     EXPECT_TRUE(te::read_file_metadata(path, cover, set));
     EXPECT_FALSE(set.is_null(prop::duration));
-    EXPECT_EQ(text(set, prop::format), "mkv");
+    EXPECT_EQ(text_of(set, prop::format), "mkv");
 }
 
 TEST(FormatReaders, UnreadableFilesGiveFalseAndStillTheFormat)
@@ -105,7 +105,7 @@ TEST(FormatReaders, FileReadersReadTheCover)
     pix::image cover;
     ASSERT_TRUE(te::read_file_metadata(te::file_path(std::string(TSV_FIXTURES_DIR) + "/media/id3v23.mp3"), cover, set));
     EXPECT_EQ(cover.format(), pix::format_jpeg);
-    EXPECT_EQ(text(set, prop::genre), "Rock");
+    EXPECT_EQ(text_of(set, prop::genre), "Rock");
 }
 
 TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
@@ -175,8 +175,8 @@ TEST(RawCamera, TheFilesOwnModelAndTheSensorSize)
         prop::set loaded;
         ASSERT_TRUE(codecs.load_image(te::file_path(path), loaded));
         for (const prop::set* set : {&scanned, &thumbnailed, &loaded}) {
-            EXPECT_EQ(text(*set, prop::camera_manufacturer), c.make);
-            EXPECT_EQ(text(*set, prop::camera), c.model);
+            EXPECT_EQ(text_of(*set, prop::camera_manufacturer), c.make);
+            EXPECT_EQ(text_of(*set, prop::camera), c.model);
             EXPECT_EQ(set->get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
         }
     }
@@ -199,8 +199,8 @@ TEST_P(RawContainers, GiveTheCameraAndSizeThroughLibRaw)
     pix::image picture;
     const te::file_path path(std::string(TSV_FIXTURES_DIR) + "/raw/" + c.name);
     ASSERT_TRUE(te::read_file_metadata(path, picture, set));
-    EXPECT_EQ(text(set, prop::camera_manufacturer), c.make);
-    EXPECT_EQ(text(set, prop::camera), c.model);
+    EXPECT_EQ(text_of(set, prop::camera_manufacturer), c.make);
+    EXPECT_EQ(text_of(set, prop::camera), c.model);
     EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
 }
 

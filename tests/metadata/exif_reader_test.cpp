@@ -26,7 +26,7 @@ prop::set parsed(const tiff_builder& t, bool exif_prefix = false)
     return set;
 }
 
-std::string text(const prop::set& set, const prop::key* key)
+std::string exif_text(const prop::set& set, const prop::key* key)
 {
     return set.get_text(key, "(absent)");
 }
@@ -49,12 +49,12 @@ TEST(ExifProperties, CameraAndExposureInBothByteOrders)
         for (const bool prefix : {false, true}) {
             SCOPED_TRACE(testing::Message() << "big endian " << big_endian << " prefix " << prefix);
             const prop::set set = parsed(camera(big_endian), prefix);
-            EXPECT_EQ(text(set, prop::camera_manufacturer), "Canon");
-            EXPECT_EQ(text(set, prop::camera), "Canon EOS 5D");
-            EXPECT_EQ(text(set, prop::description), "harbour");
-            EXPECT_EQ(text(set, prop::copyright), "(c) Ana");
-            EXPECT_EQ(text(set, prop::id), "ABC123");
-            EXPECT_EQ(text(set, prop::lens), "EF50mm f/1.8 STM");
+            EXPECT_EQ(exif_text(set, prop::camera_manufacturer), "Canon");
+            EXPECT_EQ(exif_text(set, prop::camera), "Canon EOS 5D");
+            EXPECT_EQ(exif_text(set, prop::description), "harbour");
+            EXPECT_EQ(exif_text(set, prop::copyright), "(c) Ana");
+            EXPECT_EQ(exif_text(set, prop::id), "ABC123");
+            EXPECT_EQ(exif_text(set, prop::lens), "EF50mm f/1.8 STM");
             EXPECT_EQ(set.get_int(prop::orientation, 0), 6);
             EXPECT_EQ(set.get_int(prop::iso, 0), 400);
             EXPECT_EQ(set.get_int(prop::focal_length_35mm_equivalent, 0), 80);
@@ -127,7 +127,7 @@ TEST(ExifProperties, OrientationIsThePhotosNeverTheThumbnails)
                 t.link(ifd0, ifd1);
                 const prop::set set = parsed(t);
                 EXPECT_EQ(set.get_int(prop::orientation, 0), photo);
-                EXPECT_EQ(text(set, prop::camera_manufacturer), "Phone");
+                EXPECT_EQ(exif_text(set, prop::camera_manufacturer), "Phone");
             }
         }
     }
@@ -242,7 +242,7 @@ TEST(ExifProperties, CanonMakerNoteLens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(text(parsed(c.block), prop::lens), c.lens);
+        EXPECT_EQ(exif_text(parsed(c.block), prop::lens), c.lens);
     }
 }
 
@@ -251,7 +251,7 @@ TEST(ExifProperties, CommentsFromUserCommentAndXpComment)
     tiff_builder user;
     user.add_directory();
     user.undefined(0, 37510, std::string("ASCII\0\0\0hello", 13));
-    EXPECT_EQ(text(parsed(user), prop::comment), "hello");
+    EXPECT_EQ(exif_text(parsed(user), prop::comment), "hello");
 
     tiff_builder header_only;
     header_only.add_directory();
@@ -262,12 +262,12 @@ TEST(ExifProperties, CommentsFromUserCommentAndXpComment)
     tiff_builder xp_only;
     xp_only.add_directory();
     xp_only.undefined(0, 40092, xp, 1);
-    EXPECT_EQ(text(parsed(xp_only), prop::comment), "note");
+    EXPECT_EQ(exif_text(parsed(xp_only), prop::comment), "note");
 
     tiff_builder both;
     both.add_directory();
     both.undefined(0, 37510, std::string("ASCII\0\0\0first", 13)).undefined(0, 40092, xp, 1);
-    EXPECT_EQ(text(parsed(both), prop::comment), "first");
+    EXPECT_EQ(exif_text(parsed(both), prop::comment), "first");
 }
 
 }  // namespace

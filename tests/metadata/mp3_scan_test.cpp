@@ -18,7 +18,7 @@ using namespace media_bytes;
 
 namespace {
 
-scanned_file scan(const bytes& file)
+scanned_file scan_mp3(const bytes& file)
 {
     return read_bytes(&prop::media_scanner::read_mp3, file);
 }
@@ -30,7 +30,7 @@ bytes mpeg_header(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) { return by
 
 TEST(Mp3Scan, ReadsId3v23FixtureWithCover)
 {
-    const auto r = scan(load_fixture("id3v23.mp3"));
+    const auto r = scan_mp3(load_fixture("id3v23.mp3"));
     ASSERT_TRUE(r.done);
     EXPECT_EQ(text(r.set, prop::title), "Caf\xC3\xA9 del Mar");  // UTF-16 with byte-order mark
     EXPECT_EQ(text(r.set, prop::artist), "Tone Artist");
@@ -51,7 +51,7 @@ TEST(Mp3Scan, ReadsId3v23FixtureWithCover)
 
 TEST(Mp3Scan, ReadsId3v24FixtureAsUtf8)
 {
-    const auto r = scan(load_fixture("id3v24.mp3"));
+    const auto r = scan_mp3(load_fixture("id3v24.mp3"));
     ASSERT_TRUE(r.done);
     EXPECT_EQ(text(r.set, prop::title), "Gr\xC3\xBC\xC3\x9F" "e");
     EXPECT_EQ(text(r.set, prop::artist), "\xC3\x9Cn\xC3\xAF" "code");
@@ -63,7 +63,7 @@ TEST(Mp3Scan, ReadsId3v24FixtureAsUtf8)
 
 TEST(Mp3Scan, ReadsId3v1FixtureWhenThereIsNoId3v2)
 {
-    const auto r = scan(load_fixture("id3v1.mp3"));
+    const auto r = scan_mp3(load_fixture("id3v1.mp3"));
     ASSERT_TRUE(r.done);
     EXPECT_EQ(text(r.set, prop::title), "Old Title");
     EXPECT_EQ(text(r.set, prop::artist), "Old Artist");
@@ -79,13 +79,13 @@ TEST(Mp3Scan, Id3v2WinsOverId3v1AndId3v22FallsBackToIt)
 {
     const bytes v1 = id3v1("V1 Title", "", "", "2001", "", 0, 0);
     const bytes audio(200, 0);
-    const auto v23 = scan(id3_tag(id3_frame("TIT2", text_body(0, of("V2 Title"))), 3, audio + v1));
+    const auto v23 = scan_mp3(id3_tag(id3_frame("TIT2", text_body(0, of("V2 Title"))), 3, audio + v1));
     EXPECT_EQ(text(v23.set, prop::title), "V2 Title");
     EXPECT_TRUE(v23.set.is_null(prop::year));
 
     // ID3v2.2 has three-character frame ids; the tag is skipped.
     const bytes v22_frames = of("TT2") + bytes{0, 0, 9} + text_body(0, of("V22 Name"));
-    const auto v22 = scan(id3_tag(v22_frames, 2, audio + v1));
+    const auto v22 = scan_mp3(id3_tag(v22_frames, 2, audio + v1));
     EXPECT_EQ(text(v22.set, prop::title), "V1 Title");
     EXPECT_EQ(v22.set.get_int(prop::year, 0), 2001);
 }
@@ -93,15 +93,15 @@ TEST(Mp3Scan, Id3v2WinsOverId3v1AndId3v22FallsBackToIt)
 TEST(Mp3Scan, Id3v1LatinTextBecomesUtf8AndTrackAndGenreFollowTheirRanges)
 {
     const bytes audio(200, 0);
-    const auto r = scan(audio + id3v1("Caf\xE9  ", "", "", "", "", 5, 126));
+    const auto r = scan_mp3(audio + id3v1("Caf\xE9  ", "", "", "", "", 5, 126));
     EXPECT_EQ(text(r.set, prop::title), "Caf\xC3\xA9");
     EXPECT_EQ(r.set.get_pair(prop::track, {0, 0}), std::make_pair(5, 0));
     EXPECT_EQ(text(r.set, prop::genre), "Unknown");
 
-    const auto no_genre = scan(audio + id3v1("T", "", "", "", "", 0, 0));
+    const auto no_genre = scan_mp3(audio + id3v1("T", "", "", "", "", 0, 0));
     EXPECT_TRUE(no_genre.set.is_null(prop::genre));  // genre byte 0 sets nothing
     EXPECT_TRUE(no_genre.set.is_null(prop::track));
-    const auto high_genre = scan(audio + id3v1("T", "", "", "", "", 0, 200));
+    const auto high_genre = scan_mp3(audio + id3v1("T", "", "", "", "", 0, 200));
     EXPECT_TRUE(high_genre.set.is_null(prop::genre));
 }
 
@@ -110,10 +110,10 @@ TEST(Mp3Scan, RejectedCommentKeepsTheEarlierOne)
     const bytes a = id3_frame("COMM", text_body(0, of("eng") + bytes{0} + of("First comment")));
     const bytes itunes = id3_frame("COMM", text_body(0, of("eng") + of("iTunNORM") + bytes{0} + of(" 0000021A")));
     const bytes french = id3_frame("COMM", text_body(0, of("fra") + bytes{0} + of("Bonjour")));
-    const auto r = scan(id3_tag(a + itunes + french));
+    const auto r = scan_mp3(id3_tag(a + itunes + french));
     EXPECT_EQ(text(r.set, prop::comment), "First comment");
 
-    const auto later = scan(id3_tag(a + id3_frame("COMM", text_body(0, of("eng") + bytes{0} + of("Second")))));
+    const auto later = scan_mp3(id3_tag(a + id3_frame("COMM", text_body(0, of("eng") + bytes{0} + of("Second")))));
     EXPECT_EQ(text(later.set, prop::comment), "Second");
 }
 
@@ -129,7 +129,7 @@ TEST(Mp3Scan, GenreFromTcon)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tcon);
-        const auto r = scan(id3_tag(id3_frame("TCON", text_body(0, of(c.tcon)))));
+        const auto r = scan_mp3(id3_tag(id3_frame("TCON", text_body(0, of(c.tcon)))));
         if (c.genre)
             EXPECT_EQ(text(r.set, prop::genre), c.genre);
         else
@@ -142,12 +142,12 @@ TEST(Mp3Scan, RatingFromPopularimeter)
     const std::pair<int, int> cases[] = {{1, 1}, {51, 1}, {52, 2}, {128, 3}, {196, 4}, {208, 5}, {255, 5}};
     for (const auto& [byte, stars] : cases) {
         SCOPED_TRACE(byte);
-        const auto r = scan(id3_tag(id3_frame("POPM", of("me@example.org") + bytes{0, std::uint8_t(byte), 0, 0, 0, 1})));
+        const auto r = scan_mp3(id3_tag(id3_frame("POPM", of("me@example.org") + bytes{0, std::uint8_t(byte), 0, 0, 0, 1})));
         EXPECT_EQ(r.set.get_int(prop::rating, 0), stars);
     }
-    EXPECT_TRUE(scan(id3_tag(id3_frame("POPM", of("me") + bytes{0, 0}))).set.is_null(prop::rating));
-    EXPECT_TRUE(scan(id3_tag(id3_frame("POPM", of("me") + bytes{0}))).set.is_null(prop::rating));
-    EXPECT_TRUE(scan(id3_tag(id3_frame("POPM", of("me")))).set.is_null(prop::rating));
+    EXPECT_TRUE(scan_mp3(id3_tag(id3_frame("POPM", of("me") + bytes{0, 0}))).set.is_null(prop::rating));
+    EXPECT_TRUE(scan_mp3(id3_tag(id3_frame("POPM", of("me") + bytes{0}))).set.is_null(prop::rating));
+    EXPECT_TRUE(scan_mp3(id3_tag(id3_frame("POPM", of("me")))).set.is_null(prop::rating));
 }
 
 TEST(Mp3Scan, LengthIsMillisecondsRoundedToSeconds)
@@ -155,7 +155,7 @@ TEST(Mp3Scan, LengthIsMillisecondsRoundedToSeconds)
     const std::pair<const char*, int> cases[] = {{"90500", 91}, {"  +4200ms", 4}, {"999", 1}, {"x12", 0}};
     for (const auto& [tlen, seconds] : cases) {
         SCOPED_TRACE(tlen);
-        EXPECT_EQ(scan(id3_tag(id3_frame("TLEN", text_body(0, of(tlen))))).set.get_int(prop::duration, 0), seconds);
+        EXPECT_EQ(scan_mp3(id3_tag(id3_frame("TLEN", text_body(0, of(tlen))))).set.get_int(prop::duration, 0), seconds);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(Mp3Scan, FrameHeaderAfterTheTag)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = scan(id3_tag(id3_frame("TIT2", text_body(0, of("t"))), 3, c.header));
+        const auto r = scan_mp3(id3_tag(id3_frame("TIT2", text_body(0, of("t"))), 3, c.header));
         if (!c.codec) {
             EXPECT_TRUE(r.set.is_null(prop::audio_codec));
             continue;
@@ -235,7 +235,7 @@ TEST(Mp3Scan, LengthWithoutTlenFromTheVbrHeaderOrTheBitRate)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bytes tag_frames = c.frames.empty() ? id3_frame("TIT2", text_body(0, of("t"))) : c.frames;
-        const auto r = scan(id3_tag(tag_frames, 3, c.audio));
+        const auto r = scan_mp3(id3_tag(tag_frames, 3, c.audio));
         if (c.seconds < 0)
             EXPECT_TRUE(r.set.is_null(prop::duration));
         else
@@ -260,7 +260,7 @@ TEST(Mp3Scan, MalformedFramesEndTheWalkAndKeepWhatCameBefore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = scan(id3_tag(c.frames));
+        const auto r = scan_mp3(id3_tag(c.frames));
         EXPECT_TRUE(r.done);
         EXPECT_EQ(text(r.set, prop::title), "Kept");
         EXPECT_TRUE(r.set.is_null(prop::artist));
@@ -272,7 +272,7 @@ TEST(Mp3Scan, FramesStayInsideTheTag)
     // The tag's size covers the title only; an artist frame behind it is audio.
     const bytes title = id3_frame("TIT2", text_body(0, of("Inside")));
     const bytes tag = id3_tag(title, 3, id3_frame("TPE1", text_body(0, of("Outside"))));
-    const auto r = scan(tag);
+    const auto r = scan_mp3(tag);
     EXPECT_EQ(text(r.set, prop::title), "Inside");
     EXPECT_TRUE(r.set.is_null(prop::artist));
 }
@@ -280,16 +280,16 @@ TEST(Mp3Scan, FramesStayInsideTheTag)
 TEST(Mp3Scan, Id3v24SizesAreSyncsafeAndExtendedHeadersAreSkipped)
 {
     const bytes big(200, 'a');
-    const auto v24 = scan(id3_tag(id3_frame("TIT2", text_body(3, big), 4) + id3_frame("TPE1", text_body(3, of("A")), 4), 4));
+    const auto v24 = scan_mp3(id3_tag(id3_frame("TIT2", text_body(3, big), 4) + id3_frame("TPE1", text_body(3, of("A")), 4), 4));
     EXPECT_EQ(std::string(v24.set.get_text(prop::title, "")), std::string(200, 'a'));
     EXPECT_EQ(text(v24.set, prop::artist), "A");
 
     const bytes extended = be32(6) + bytes{0, 0, 0, 0, 0, 0};  // v2.3: size excludes itself
-    const auto v23 = scan(id3_tag(extended + id3_frame("TIT2", text_body(0, of("After"))), 3, {}, 0x40));
+    const auto v23 = scan_mp3(id3_tag(extended + id3_frame("TIT2", text_body(0, of("After"))), 3, {}, 0x40));
     EXPECT_TRUE(v23.done);
     EXPECT_EQ(text(v23.set, prop::title), "After");
 
-    const auto bad = scan(id3_tag(syncsafe(5) + bytes(8, 0), 4, {}, 0x40));
+    const auto bad = scan_mp3(id3_tag(syncsafe(5) + bytes(8, 0), 4, {}, 0x40));
     EXPECT_FALSE(bad.done);
     EXPECT_EQ(bad.failure, "ID3: the extended header is shorter than 6 bytes");
 }
@@ -306,12 +306,12 @@ TEST(Mp3Scan, CoverIsTheFirstJfifPictureOfAnApicFrame)
     const bytes jpeg(jfif, eoi + 2);
 
     const bytes apic_header = bytes{0} + of("image/jpeg") + bytes{0, 3} + of("front") + bytes{0};
-    const auto r = scan(id3_tag(id3_frame("APIC", apic_header + jpeg)));
+    const auto r = scan_mp3(id3_tag(id3_frame("APIC", apic_header + jpeg)));
     EXPECT_EQ(r.cover.format(), pix::format_jpeg);
     EXPECT_EQ(r.cover.width(), 16u);
 
     bytes png = bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A} + bytes(100, 0);
-    const auto not_jpeg = scan(id3_tag(id3_frame("APIC", bytes{0} + of("image/png") + bytes{0, 3, 0} + png)));
+    const auto not_jpeg = scan_mp3(id3_tag(id3_frame("APIC", bytes{0} + of("image/png") + bytes{0, 3, 0} + png)));
     EXPECT_EQ(not_jpeg.cover.format(), pix::format_none);
 }
 
@@ -321,7 +321,7 @@ TEST(Mp3Scan, XmpInAPrivFrameIsRead)
         "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
         "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>4</xmp:Rating></rdf:Description>"
         "</rdf:RDF></x:xmpmeta>";
-    const auto r = scan(id3_tag(id3_frame("PRIV", of("XMP") + bytes{0} + of(packet))));
+    const auto r = scan_mp3(id3_tag(id3_frame("PRIV", of("XMP") + bytes{0} + of(packet))));
     EXPECT_EQ(r.set.get_int(prop::rating, 0), 4);
 }
 
@@ -332,8 +332,8 @@ TEST(Mp3Scan, EveryCutOfARealFileIsReadSafely)
     for (std::size_t size = 0; size <= file.size(); size += (size < 400 ? 1 : 37)) {
         SCOPED_TRACE(size);
         const bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
-        scan(cut);  // no read outside the bytes (the sanitizers watch), no throw
+        scan_mp3(cut);  // no read outside the bytes (the sanitizers watch), no throw
     }
-    const auto half = scan(bytes(file.begin(), file.begin() + 0x60));
+    const auto half = scan_mp3(bytes(file.begin(), file.begin() + 0x60));
     EXPECT_EQ(text(half.set, prop::artist), "Tone Artist");  // the frames that fit are kept
 }

@@ -33,7 +33,7 @@
 namespace {
 
 // Types `text` into `target` key by key, as a user would.
-void type(QWidget* target, const QString& text)
+void type_text(QWidget* target, const QString& text)
 {
     for (const QChar c : text) {
         QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -41,7 +41,7 @@ void type(QWidget* target, const QString& text)
     }
 }
 
-void press(QWidget* target, int key)
+void press_key(QWidget* target, int key)
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &down);
@@ -68,9 +68,9 @@ TEST(TextEntries, EditStoresEveryKeystrokeAndKeepsTheLabelColumn)
     host.show_controls({edit, with_label}, 400);
 
     edit->window()->end(false);
-    type(edit->window(), "y");
+    type_text(edit->window(), "y");
     EXPECT_EQ(plain, "xy");
-    type(edit->window(), QStringLiteral("é"));
+    type_text(edit->window(), QStringLiteral("é"));
     EXPECT_EQ(plain, "xy\xC3\xA9") << "UTF-8 in the bound string";
 
     EXPECT_EQ(edit->window()->geometry(), ui::to_qrect(edit->bounds())) << "no label, no column";
@@ -119,9 +119,9 @@ TEST(TextEntries, NumberBoxesRefuseTextAndStoreOnlyTheirOwnValue)
     host.show_controls({num, track}, 400);
 
     num->window()->end(false);
-    type(num->window(), "a");
+    type_text(num->window(), "a");
     EXPECT_EQ(num->window()->text(), "7") << "letters are not typed";
-    type(num->window(), "5");
+    type_text(num->window(), "5");
     EXPECT_EQ(number, 75);
     num->window()->setText("oops");
     EXPECT_EQ(number, 0) << "a text without a number stores 0";
@@ -130,11 +130,11 @@ TEST(TextEntries, NumberBoxesRefuseTextAndStoreOnlyTheirOwnValue)
     EXPECT_EQ(num->window()->text(), "-5") << "a negative value still shows its sign";
 
     track->second()->selectAll();
-    type(track->second(), "14");
+    type_text(track->second(), "14");
     EXPECT_EQ(pair[0], 3);
     EXPECT_EQ(pair[1], 14);
     track->first()->selectAll();
-    type(track->first(), "4");
+    type_text(track->first(), "4");
     EXPECT_EQ(pair[0], 4);
     EXPECT_EQ(pair[1], 14);
 
@@ -153,7 +153,7 @@ TEST(TextEntries, PasswordKeepsItsSecretInTheWidgetAndTheBoundTextOnly)
     auto password = std::make_shared<ui::Password>(host, "Password", labelled);
     host.show_controls({bare, password}, 400);
 
-    type(bare->window(), "s3cret");
+    type_text(bare->window(), "s3cret");
     EXPECT_EQ(secret, "s3cret");
     EXPECT_EQ(bare->window()->echoMode(), QLineEdit::Password);
     EXPECT_NE(bare->window()->displayText(), "s3cret");
@@ -187,13 +187,13 @@ TEST(TextEntries, MultiLineEditInsertsWordsAndFollowsTyping)
     field->insert_word("camping");
     EXPECT_EQ(tags, "camping \"national park\"") << "the selection is replaced";
 
-    press(field->window(), Qt::Key_Return);
+    press_key(field->window(), Qt::Key_Return);
     EXPECT_EQ(tags, "camping \"national park\"") << "Enter belongs to the dialog";
     std::string notes = "a";
     auto lines = std::make_shared<ui::MultiLineEdit>(host, spelling, notes, 110, true);
     host.show_controls({lines}, 400);
     lines->window()->moveCursor(QTextCursor::End);
-    press(lines->window(), Qt::Key_Return);
+    press_key(lines->window(), Qt::Key_Return);
     EXPECT_EQ(notes, "a\n") << "a field that wants Enter takes the line break";
 }
 
@@ -208,7 +208,7 @@ TEST(Choices, ComboStoresTheTextNeverAnIndex)
     combo->window()->setCurrentIndex(1);
     EXPECT_EQ(genre, "Rock");
     combo->window()->lineEdit()->selectAll();
-    type(combo->window()->lineEdit(), "Soul");
+    type_text(combo->window()->lineEdit(), "Soul");
     EXPECT_EQ(genre, "Soul");
     EXPECT_EQ(combo->window()->geometry().left(), combo->bounds().left + 100);
 }
@@ -323,7 +323,7 @@ TEST(Sliders, SliderStoresTypedDigitsUnclampedAndFollowsTheTrackbar)
     EXPECT_EQ(quality, 123);
     EXPECT_EQ(slider->trackbar()->value(), 100) << "the trackbar stops at its end";
     slider->number_box()->selectAll();
-    type(slider->number_box(), "250");
+    type_text(slider->number_box(), "250");
     EXPECT_EQ(quality, 250) << "typed values are not clamped";
 
     slider->number_box()->setText("040");
@@ -383,7 +383,7 @@ TEST(Sliders, LogSliderRoundsToTheShownNumberAndTracksDrags)
     EXPECT_DOUBLE_EQ(darks, 5) << "typed values are not clamped";
     EXPECT_EQ(colour->trackbar()->value(), 100);
     colour->number_box()->selectAll();
-    type(colour->number_box(), "-0.25");
+    type_text(colour->number_box(), "-0.25");
     EXPECT_DOUBLE_EQ(darks, -0.25) << "a sign and decimals can be typed";
     EXPECT_EQ(colour->trackbar()->value(), -50);
 
@@ -424,7 +424,7 @@ TEST(RatingBar, ClicksAndTypingStoreAClampedRating)
     EXPECT_EQ(bar->stars()->rating(), 5);
 
     bar->number_box()->selectAll();
-    type(bar->number_box(), "9");
+    type_text(bar->number_box(), "9");
     EXPECT_EQ(rating, 5);
     bar->number_box()->clear();
     EXPECT_EQ(rating, 0);
