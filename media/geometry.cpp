@@ -137,6 +137,11 @@ quadd quadd::of_size(double width, double height)
     return {{{{0, 0}, {width, 0}, {width, height}, {0, height}}}};
 }
 
+quadd quadd::of_rect(const recti& r)
+{
+    return of_size(r.width(), r.height()).translate(r.left, r.top);
+}
+
 quadd quadd::transform(pix::orientation::Val v) const
 {
     // For each orientation, which input corner becomes corner 0, 1, 2, 3.

@@ -76,6 +76,8 @@ struct recti {
     bool is_empty() const { return right <= left || bottom <= top; }
     // True when `p` lies inside, the right and bottom edges included.
     bool contains(pointi p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+    // This rectangle with every edge moved out by `by` (in when negative).
+    recti grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
 
     // `size` fitted into `bounds` (scale_to_fit) and centred: the offsets are
     // half the spare room, truncated toward zero.
@@ -122,6 +124,8 @@ struct quadd {
 
     // The quad of a whole unturned picture: (0,0), (w,0), (w,h), (0,h).
     static quadd of_size(double width, double height);
+    // The corners of `r`, unturned.
+    static quadd of_rect(const recti& r);
 
     // The corners re-ordered for orientation `v` (any other value: unchanged).
     quadd transform(pix::orientation::Val v) const;

@@ -69,11 +69,6 @@ color rgb(std::uint32_t colorref, float alpha = 1)
             alpha};
 }
 
-pix::quadd quad_of(const pix::recti& r)
-{
-    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
-}
-
 }  // namespace
 
 sample_grid::sample_grid(canvas& target, int columns, int rows)
@@ -117,7 +112,7 @@ void sample_grid::draw()
     m_canvas.fill_rect(m_canvas.bounds(), background, background);
 
     for (const cell& c : m_cells)
-        m_canvas.draw_shadow(quad_of(c.picture), 6, 160, /*inner_edge=*/false);
+        m_canvas.draw_shadow(pix::quadd::of_rect(c.picture), 6, 160, /*inner_edge=*/false);
     m_atlas.begin_frame();
     for (std::size_t i = 0; i < m_pictures.size() && i < m_cells.size(); ++i) {
         const texture& t = m_pictures[i];

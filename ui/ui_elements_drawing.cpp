@@ -47,7 +47,7 @@ void ui_element_icon_view::draw(const ui_element& element, render::canvas& targe
         const int p = element.padding;
         const render::color edge = color_of(m_background, c.a);
         const render::color centre{edge.r * 1.1f, edge.g * 1.1f, edge.b * 1.1f, c.a};
-        target.fill_rect({r.left - p, r.top - p, r.right + p, r.bottom + p}, centre, edge);
+        target.fill_rect(r.grown(p), centre, edge);
     }
     target.draw_icon(m_icon, r.left, r.top, m_small, c);
 }

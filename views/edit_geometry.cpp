@@ -13,11 +13,6 @@ namespace {
 constexpr double radians_per_degree = std::numbers::pi / 180.0;
 constexpr int view_margin = 16;
 
-pix::recti grown(const pix::recti& r, int by)
-{
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
 }  // namespace
 
 matrixd matrixd::translated(double tx, double ty) const
@@ -108,7 +103,7 @@ crop_marks crop_marks_of(const pix::quadd& crop, pix::sizei picture, const matri
 int handle_at(const crop_marks& marks, pix::pointi p)
 {
     for (int i = 0; i < 4; ++i)
-        if (grown(marks.handles[i], 8).contains(p))
+        if (marks.handles[i].grown(8).contains(p))
             return i;
     return -1;
 }

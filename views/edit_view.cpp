@@ -33,11 +33,6 @@ float alpha(int opacity)
     return static_cast<float>(opacity) / 255.0f;
 }
 
-pix::recti grown(const pix::recti& r, int by)
-{
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
 bool is_media(int kind)
 {
     return is_media_kind(static_cast<file_kind>(kind));
@@ -303,14 +298,14 @@ void edit_view::render_photo(render::canvas& target, int f)
     const pix::recti s = m_marks.selection;
     const render::color shade = black.with_alpha(alpha(f / 2));
     target.draw_frame_gradient(s, {0, 0, m_view_size.cx, m_view_size.cy}, shade, shade);
-    target.draw_frame_gradient(s, grown(s, 1), accent.with_alpha(alpha(f)), accent.with_alpha(alpha(f)));
+    target.draw_frame_gradient(s, s.grown(1), accent.with_alpha(alpha(f)), accent.with_alpha(alpha(f)));
     if (const int g = m_host.fade(view_fade::grid); g > 0)
         for (const pix::recti& line : grid_lines(s))
             target.draw_shaded_rect(line, black.with_alpha(alpha(g)));
     for (const pix::recti& h : m_marks.handles) {
         target.draw_shaded_rect(h, accent.with_alpha(alpha(f / 2)));
         const render::color ring = accent.with_alpha(alpha(2 * f / 3));
-        target.draw_frame_gradient(grown(h, -2), h, ring, ring);
+        target.draw_frame_gradient(h.grown(-2), h, ring, ring);
     }
     char label[100];
     std::snprintf(label, sizeof label, "%dx%d", static_cast<int>(m_marks.size.x), static_cast<int>(m_marks.size.y));

@@ -300,7 +300,7 @@ void items_painter::draw_header(pass& p, group_place& place)
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
         const header_element& element = elements[i];
-        const pix::recti b = grow(shifted(place.header.bounds[i], -p.sx, -p.sy), -header_flow::padding);
+        const pix::recti b = shifted(place.header.bounds[i], -p.sx, -p.sy).grown(-header_flow::padding);
         if (element.kind == header_element::type::icon) {
             p.canvas.draw_icon(element.icon, b.left, b.top, element.small, p.text(a));
             continue;
@@ -395,7 +395,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
             return;
         if (markers.highlight_large && range.spread()) {
             const int strength = mul_div(value - range.low, 160, range.high - range.low);
-            fill_shaded(p.canvas, grow(col, 2), ui::theme_color(items_colour::yellow), std::min(strength, opacity));
+            fill_shaded(p.canvas, col.grown(2), ui::theme_color(items_colour::yellow), std::min(strength, opacity));
         }
         p.canvas.draw_text(text, col, 0, value_alignment, ink);
     };
@@ -428,7 +428,7 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     const caption_plan caption = plan_caption(heights, facts);
     const int text_height = caption.height;
 
-    const pix::recti inner = grow(r, -2);
+    const pix::recti inner = r.grown(-2);
     pix::recti picture = inner;
     if (inner.height() > text_height)
         picture.bottom -= text_height;
@@ -436,7 +436,7 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     const render::color ink = p.text(opacity);
     if (thumb) {
         const bool framed = marks.selected && !marks.hover && !marks.focused && !marks.drop_target;
-        draw_fitted_thumbnail(p, cell, item, framed ? grow(r, -6) : r, text_height, opacity);
+        draw_fitted_thumbnail(p, cell, item, framed ? r.grown(-6) : r, text_height, opacity);
     } else if (const std::string ext = lower_extension(item); !ext.empty()) {
         p.canvas.draw_text(ext, picture, 1, title_alignment, ink);
     } else {

@@ -19,16 +19,6 @@ constexpr int badge_padding = 8;
 constexpr int shadow_extent = 8;
 constexpr ui::colorref items_parts_white = 0xFFFFFF;
 
-pix::quadd quad_of(const pix::recti& r)
-{
-    pix::quadd q;
-    q.p = {pix::pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
-           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
-           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
-           pix::pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
-    return q;
-}
-
 struct badge {
     std::string text;
     int colour_slot = 0;
@@ -78,11 +68,6 @@ render::color theme_colour(int slot, int opacity)
 void fill_shaded(render::canvas& canvas, const pix::recti& r, ui::colorref c, int opacity)
 {
     canvas.draw_shaded_rect(r, canvas_colour(c, opacity));
-}
-
-pix::recti grow(const pix::recti& r, int d)
-{
-    return {r.left - d, r.top - d, r.right + d, r.bottom + d};
 }
 
 bool overlaps(const pix::recti& a, const pix::recti& b)
@@ -146,11 +131,11 @@ void draw_item_background(render::canvas& canvas, bool detail_row, const item_ma
     }
     const ui::colorref fill = marks.selected || marks.drop_target ? marked : ui::add_to_channels(grey, -48);
     if (marks.hover || marks.focused || marks.drop_target) {
-        const pix::recti grown = grow(r, cell_frame);
+        const pix::recti grown = r.grown(cell_frame);
         fill_shaded(canvas, grown, fill, o);
-        canvas.draw_shadow(quad_of(grown), shadow_extent, opacity, /*inner_edge=*/false);
+        canvas.draw_shadow(pix::quadd::of_rect(grown), shadow_extent, opacity, /*inner_edge=*/false);
     } else if (marks.selected) {
-        fill_shaded(canvas, grow(r, 4), fill, o);
+        fill_shaded(canvas, r.grown(4), fill, o);
     }
 }
 
@@ -241,7 +226,7 @@ void draw_splitter(render::canvas& canvas, int split, int height, bool over, boo
     const ui::colorref colour = ui::pick_state_color(over, captured, ui::theme_color(items_colour::light_grey));
     const int opacity = mul_div(hover_fade, 3, 4);
     const pix::recti handle{split - 8, 8, split + 8, height - 8};
-    canvas.draw_shadow(quad_of(handle), shadow_extent, opacity, /*inner_edge=*/false);
+    canvas.draw_shadow(pix::quadd::of_rect(handle), shadow_extent, opacity, /*inner_edge=*/false);
     fill_shaded(canvas, handle, colour, opacity);
 }
 

@@ -46,9 +46,6 @@ render::color theme_colour(int slot, int opacity);
 // `r` filled shaded in `c` at `opacity`.
 void fill_shaded(render::canvas& canvas, const pix::recti& r, ui::colorref c, int opacity);
 
-// `r` grown (or shrunk, for a negative `d`) by `d` on every side.
-pix::recti grow(const pix::recti& r, int d);
-
 // True when `a` and `b` share pixels (touching edges do not).
 bool overlaps(const pix::recti& a, const pix::recti& b);
 

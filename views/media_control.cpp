@@ -231,9 +231,9 @@ void media_control::draw(render::canvas& target, bool dark, bool has_display)
     const int highlight_slot = dark ? 1 : 9;
     const render::color text = theme_colour(text_slot, a);
 
-    target.draw_shaded_rect(grow(m_bounds, 1), theme_colour(panel_slot, mul_div(a, 2, 3)));
+    target.draw_shaded_rect(m_bounds.grown(1), theme_colour(panel_slot, mul_div(a, 2, 3)));
     if (!m_hover.is_empty())
-        target.draw_shaded_rect(grow(m_hover, 2), theme_colour(highlight_slot, mul_div(ha, 3, 4)));
+        target.draw_shaded_rect(m_hover.grown(2), theme_colour(highlight_slot, mul_div(ha, 3, 4)));
 
     const int idle = std::min(items_fade, m_host.fade(view_fade::controls)) / 2;
     for (const bool back : {true, false}) {

@@ -85,7 +85,7 @@ void flag_control::draw(const ui::ui_element& element, render::canvas& target, Q
     if (shown->flag == 0) {
         icon_colour.a = c.a / 4;
     } else {
-        target.draw_shaded_rect(grow(b, 1), theme_colour(shown->flag == 1 ? 2 : 5, alpha));
+        target.draw_shaded_rect(b.grown(1), theme_colour(shown->flag == 1 ? 2 : 5, alpha));
         if (shown->flag == 2)
             icon = icon_delete;
     }
@@ -159,7 +159,7 @@ std::optional<pix::recti> rating_control::hover(const ui::ui_element& element, Q
     const bool changed = h != m_hovered;
     m_hovered = h;
     if (inside || changed)
-        return grow(b, 2);
+        return b.grown(2);
     return std::nullopt;
 }
 

@@ -28,11 +28,6 @@ render::color white_at(int opacity)
     return {1.0f, 1.0f, 1.0f, static_cast<float>(opacity) / 255.0f};
 }
 
-pix::quadd quad_of(const pix::recti& r)
-{
-    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
-}
-
 // The texture's corners in the order they are shown when drawn with EXIF
 // orientation `orientation`.
 pix::quadd corners_for(const render::texture& t, std::int32_t orientation)
@@ -47,7 +42,7 @@ pix::quadd corners_for(const render::texture& t, std::int32_t orientation)
 // (texture pixels) at `opacity`.
 void draw_corners(render::canvas& canvas, const render::texture& t, const pix::recti& r, const pix::quadd& tq, int opacity)
 {
-    canvas.draw_texture_quad(t, quad_of(r), tq.scaled_to_unit(t.width(), t.height()), white_at(opacity));
+    canvas.draw_texture_quad(t, pix::quadd::of_rect(r), tq.scaled_to_unit(t.width(), t.height()), white_at(opacity));
 }
 
 }  // namespace
@@ -263,7 +258,7 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
             needs_scaled = false;
         }
         if (texture.kind() != render::kind_with_alpha)
-            canvas.draw_shadow(quad_of(r), shadow_extent, a, /*inner_edge=*/false);
+            canvas.draw_shadow(pix::quadd::of_rect(r), shadow_extent, a, /*inner_edge=*/false);
         if (placeholder) {
             const pix::recti fitted = pix::recti::center_fit({texture.width(), texture.height()}, r, /*keep_small=*/true);
             canvas.draw_texture(texture, fitted, {0, 0, texture.width(), texture.height()}, white_at(a));
@@ -282,7 +277,7 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
         return;
     }
     if (previous.texture.kind() != render::kind_with_alpha)
-        canvas.draw_shadow(quad_of(r), shadow_extent, opaque - a, /*inner_edge=*/false);
+        canvas.draw_shadow(pix::quadd::of_rect(r), shadow_extent, opaque - a, /*inner_edge=*/false);
     draw_corners(canvas, previous.texture, previous.rect, previous.corners, opaque - a);
 }
 

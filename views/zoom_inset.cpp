@@ -15,19 +15,9 @@ constexpr int zoom_opacity = 150;
 constexpr int hint_opacity = 32;
 constexpr int zooming_opacity = 210;
 
-pix::recti grown(const pix::recti& r, int d)
-{
-    return {r.left - d, r.top - d, r.right + d, r.bottom + d};
-}
-
 render::color rgb_of(ui::colorref c, float alpha)
 {
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, alpha};
-}
-
-pix::quadd zoom_inset_quad_of(const pix::recti& r)
-{
-    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 // `v` of the picture drawn at `shown` as the same part of `inset`, clamped
@@ -130,7 +120,7 @@ void zoom_inset::draw(render::canvas& target, const pix::recti& visible, const z
 {
     const pix::recti inset = m_rect.rounded();
     const int alpha = std::min(controls_fade, m_fade.current);
-    const pix::recti frame = grown(inset, 2);
+    const pix::recti frame = inset.grown(2);
     if (!subject.picture)
         return;
     try {
@@ -151,7 +141,7 @@ void zoom_inset::draw_picture(render::canvas& target, const pix::recti& visible,
     if (m_texture.is_empty())
         m_texture = target.create_texture(*subject.picture, {200, 200});
 
-    target.draw_shadow(zoom_inset_quad_of(frame), 8, alpha, /*inner_edge=*/false);
+    target.draw_shadow(pix::quadd::of_rect(frame), 8, alpha, /*inner_edge=*/false);
     target.draw_shaded_rect(frame, frame_colour);
     const int code = subject.show_rotated && subject.orientation >= 2 && subject.orientation <= 8
                          ? subject.orientation - 1
@@ -160,7 +150,7 @@ void zoom_inset::draw_picture(render::canvas& target, const pix::recti& visible,
     // turned: for orientation 6 the inset's top-left shows the stored
     // bottom-left.
     const pix::quadd corners = pix::quadd::of_size(1, 1).transform(static_cast<pix::orientation::Val>(code));
-    target.draw_texture_quad(m_texture, zoom_inset_quad_of(inset), corners, {1, 1, 1, alpha / 255.0f});
+    target.draw_texture_quad(m_texture, pix::quadd::of_rect(inset), corners, {1, 1, 1, alpha / 255.0f});
     target.draw_frame_gradient(mapped, frame, shade, shade);
 }
 
