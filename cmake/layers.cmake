@@ -19,7 +19,7 @@ add_custom_target(tsv_layer_links)
 # file scope (also in anonymous namespaces, and static functions) must be
 # unique within the whole layer (a command's title is resize_title, not
 # title). 0 builds every file on its own.
-set(TSV_UNITY_BATCH 8 CACHE STRING "Program sources compiled as one (0: each on its own)")
+set(TSV_UNITY_BATCH 16 CACHE STRING "Program sources compiled as one (0: each on its own)")
 
 # tsv_add_layer(NAME [UNITY] FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
 #               [FUZZED file...] [PUBLIC lib...] [PRIVATE lib...] [PRECOMPILE header...])

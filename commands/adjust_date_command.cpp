@@ -38,7 +38,7 @@ namespace {
 constexpr char adjust_date_title[] = "Adjust date";
 constexpr int adjust_date_dialog_width = 400;
 constexpr std::uint64_t adjust_date_feature_bit = std::uint64_t{0x100} << 32;
-constexpr char help_text[] =
+constexpr char adjust_date_help_text[] =
     "Items in this date range will be modified to start at a new date and time. The time gap between items will "
     "be preserved.\nFor example, if you have 2 photos taken one hour apart, after the update they will still be "
     "one hour apart.\nThis is useful if your camera date was set wrongly and you need to fix photo and video "
@@ -96,7 +96,7 @@ void adjust_date_command::invoke(view_state& state)
     popup.show_controls(
         ::ui::control_list{::ui::make_title(host, icon::dates, adjust_date_title),
          ::ui::make_images(host, *selected, selection_text(*selected, "%s will be adjusted.")),
-         std::make_shared<::ui::Help>(host, help_text), ::ui::make_label(host, "Selected items are in the date range:"),
+         std::make_shared<::ui::Help>(host, adjust_date_help_text), ::ui::make_label(host, "Selected items are in the date range:"),
          ::ui::make_bullet(host, date_line("Starting %s %s", range.first)),
          ::ui::make_bullet(host, date_line("Ending %s %s", range.last)), ::ui::make_label(host, "New Starting Date:"),
          std::make_shared<::ui::Date>(host, std::string(), new_start), std::make_shared<::ui::OkCancel>(host, "Update")},

@@ -39,7 +39,7 @@ struct field_row {
     std::atomic<bool> settings::*tick;
 };
 
-constexpr field_row rows[batch_field_count] = {
+constexpr field_row batch_edit_rows[batch_field_count] = {
     {"Copyright", &prop::copyright, &settings::texts::copyright, &settings::write_copyright},
     {"Artist/Creator", &prop::artist, &settings::texts::creator, &settings::write_creator},
     {"Album", &prop::album, &settings::texts::album, &settings::write_album},
@@ -54,8 +54,8 @@ batch_values values_of(const settings& options)
     const settings::texts texts = options.texts_snapshot();
     batch_values values;
     for (std::size_t i = 0; i < batch_field_count; ++i) {
-        values.ticked[i] = (options.*rows[i].tick).load();
-        values.texts[i] = texts.*rows[i].text;
+        values.ticked[i] = (options.*batch_edit_rows[i].tick).load();
+        values.texts[i] = texts.*batch_edit_rows[i].text;
     }
     return values;
 }
@@ -65,10 +65,10 @@ batch_values values_of(const settings& options)
 void store_values(settings& options, const batch_values& values)
 {
     for (std::size_t i = 0; i < batch_field_count; ++i)
-        (options.*rows[i].tick) = values.ticked[i];
+        (options.*batch_edit_rows[i].tick) = values.ticked[i];
     options.change_texts([&](settings::texts& texts) {
         for (std::size_t i = 0; i < batch_field_count; ++i)
-            texts.*rows[i].text = values.texts[i];
+            texts.*batch_edit_rows[i].text = values.texts[i];
     });
 }
 
@@ -105,7 +105,7 @@ void batch_edit_command::invoke(view_state& state)
         ::ui::make_title(host, icon::batch_edit, batch_edit_title),
         ::ui::make_images(host, *selected, selection_text(*selected, "%s will have properties set."))};
     for (std::size_t i = 0; i < batch_field_count; ++i) {
-        auto tick = ::ui::make_check(host, rows[i].label, ticks[i], /*radio=*/false, /*side_by_side=*/true);
+        auto tick = ::ui::make_check(host, batch_edit_rows[i].label, ticks[i], /*radio=*/false, /*side_by_side=*/true);
         tick->nested = field_input(host, i, values.texts[i], *selected);
         controls.push_back(std::move(tick));
     }
@@ -136,9 +136,9 @@ prop::metadata_edits batch_edits(const batch_values& values)
         // An empty text is no value to the property set; removing the
         // property leaves it reading back empty, as typed.
         if (values.texts[i].empty())
-            edits.removed.set_string(*rows[i].key, "-");
+            edits.removed.set_string(*batch_edit_rows[i].key, "-");
         else
-            edits.values.set_string(*rows[i].key, values.texts[i]);
+            edits.values.set_string(*batch_edit_rows[i].key, values.texts[i]);
     }
     return edits;
 }

@@ -31,7 +31,7 @@ constexpr char tag_title[] = "Add or remove Tags";
 constexpr int tag_dialog_width = 500;
 constexpr std::uint64_t tag_feature_bit = std::uint64_t{0x1} << 32;
 constexpr std::uint32_t error_background = 0x00C0C0FF;  // light red under the reason a text is refused
-constexpr char help_text[] =
+constexpr char tag_help_text[] =
     "Separate each tag with a space: Australia holiday camping.\n"
     "Join 2 words together in one tag using quotes: \"national park\".\n"
     "Tags can be removed by prefixing with a minus: -removeme";
@@ -86,7 +86,7 @@ void tag_command::invoke(view_state& state)
             message->set_background(error_background);
             controls.push_back(std::move(message));
         }
-        controls.push_back(std::make_shared<::ui::Help>(host, help_text));
+        controls.push_back(std::make_shared<::ui::Help>(host, tag_help_text));
         add_word_list(host, controls, "Favorite Tags", offers.favourites, field, "");
         add_word_list(host, controls, "Common Tags", offers.common, field, "");
         add_word_list(host, controls, "Removable Tags", offers.removable, field, "-");
