@@ -4,7 +4,6 @@
 // meanwhile was lost.
 #include "browsing_fixture.h"
 
-#include "support/temp_folder.h"
 #include "support/test_clip.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +12,19 @@ namespace playback_open_test {
 
 using browsing_test::playing_state;
 
-class PlayWhileOpening : public testing::Test {
+class PlayWhileOpening : public test_support::clip_suite<3> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new test_support::temp_folder();
-        const auto made = test_support::make_test_clip(*s_folder / "clip.mp4", 3);
-        ASSERT_EQ(made.status, 0) << made.text;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
     // Shows the clip alone in the list: the player is asked to open it and
     // has not yet run the open.
     static void show_clip(playing_state& p)
     {
         te::item_set listed;
-        listed.files.push_back(browsing_test::make_file("clip.mp4", s_folder->path()));
+        listed.files.push_back(browsing_test::make_file("clip.mp4", clip_folder()));
         p.state.selection().show(listed, te::search_t{});
         p.state.navigation().show_view(te::view_mode::items);
         p.state.selection().select(listed.files.front(), false, false);
     }
-
-    static test_support::temp_folder* s_folder;
 };
-
-test_support::temp_folder* PlayWhileOpening::s_folder = nullptr;
 
 // Each press of play or pause made before the player has told the open
 // counts, whether the clip was asked to open playing (as at the start of a

@@ -11,7 +11,6 @@
 #include "metadata/property_key.h"
 #include "render/canvas.h"
 #include "render/media_canvas.h"
-#include "support/temp_folder.h"
 #include "support/test_clip.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +22,14 @@ using browsing_test::playing_state;
 constexpr double frame_period = 1.0 / 30;
 constexpr int remembered = 15;  // seconds: 6.7 s after the key frame at 8.3 s
 
-class PlaybackResume : public testing::Test {
+class PlaybackResume : public test_support::clip_suite<30> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new test_support::temp_folder();
-        const auto made = test_support::make_test_clip(*s_folder / "clip.mp4", 30);
-        ASSERT_EQ(made.status, 0) << made.text;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-
     // Shows the clip alone in the list with its remembered position, as the
     // index gives it back at the next start; the player opens it.
     static void show_remembered(playing_state& p)
     {
         te::item_set listed;
-        listed.files.push_back(browsing_test::make_file("clip.mp4", s_folder->path()));
+        listed.files.push_back(browsing_test::make_file("clip.mp4", clip_folder()));
         listed.files.front()->properties.set_int(prop::media_position, remembered);
         p.state.selection().show(listed, te::search_t{});
         p.state.navigation().show_view(te::view_mode::items);
@@ -79,11 +66,7 @@ protected:
             p.player.audio_pass();
         }
     }
-
-    static test_support::temp_folder* s_folder;
 };
-
-test_support::temp_folder* PlaybackResume::s_folder = nullptr;
 
 TEST_F(PlaybackResume, AClipLeftPlayingPlaysOnFromItsPositionWithAndWithoutASoundDevice)
 {

@@ -6,7 +6,6 @@
 
 #include "player_rig.h"
 #include "support/run_program.h"
-#include "support/temp_folder.h"
 #include "support/test_clip.h"
 
 extern "C" {
@@ -28,20 +27,9 @@ namespace player_seek_test {
 constexpr double frame_period = 1.0 / 30;
 constexpr double last_frame = 299.0 / 30;
 
-class PlayerSeek : public ::testing::Test {
+class PlayerSeek : public test_support::clip_suite<10> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new test_support::temp_folder();
-        const auto made = test_support::make_test_clip(*s_folder / "v10.mp4", 10);
-        ASSERT_EQ(made.status, 0) << made.text;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-    static te::file_path clip() { return te::file_path(*s_folder / "v10.mp4"); }
+    static te::file_path clip() { return te::file_path(clip_path()); }
 
     // Runs passes until the shown frame is the one at `target` or `limit`
     // passes ran; the shown frame's time.
@@ -55,11 +43,7 @@ protected:
         }
         return rig.player.frame_time();
     }
-
-    static test_support::temp_folder* s_folder;
 };
-
-test_support::temp_folder* PlayerSeek::s_folder = nullptr;
 
 TEST_F(PlayerSeek, ShowsTheFrameAtTheAskedTimeEvenFarFromAKeyFrame)
 {
@@ -197,7 +181,7 @@ bool shows_whole_frame(const te::av_video_frame& entry, const std::vector<std::s
 // across the picture until the next key frame.
 TEST_F(PlayerSeek, ASlowDecoderShowsOnlyWholeFrames)
 {
-    const std::vector<std::string> reference = reference_luma(clip(), *s_folder / "v10.yuv");
+    const std::vector<std::string> reference = reference_luma(clip(), clip_folder() + "/clip.yuv");
     ASSERT_EQ(reference.size(), 300u);
     player_rig rig;
     ASSERT_TRUE(rig.player.open(clip(), 0, true));
