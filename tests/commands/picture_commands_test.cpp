@@ -58,15 +58,15 @@ TEST(ResizeRun, CopiesFitTheSquareLargerAndSmallerPhotosAlike)
 {
     test_support::temp_folder folder;
     test_support::temp_folder out;
-    te::resize_job job{{photo_at(folder, "wide.jpg", 4000, 3000), photo_at(folder, "small.jpg", 1000, 500)},
-                       te::folder_path(out.path()), 2048, 90};
+    te::resize_job job{{photo_at(folder, "wide.jpg", 500, 375), photo_at(folder, "small.jpg", 128, 64)},
+                       te::folder_path(out.path()), 256, 90};
     recorded_run run;
     const auto first = te::resize_photos(job, run, run);
     EXPECT_EQ(run.processed, (std::vector<std::string>{"wide.jpg", "small.jpg"}));
     EXPECT_EQ(run.completions, 1);
-    EXPECT_EQ(size_of(out / "wide.jpg"), std::make_pair(2048, 1536));
-    EXPECT_EQ(size_of(out / "small.jpg"), std::make_pair(2048, 1024));
-    EXPECT_EQ(size_of(folder / "wide.jpg"), std::make_pair(4000, 3000)) << "the original stays";
+    EXPECT_EQ(size_of(out / "wide.jpg"), std::make_pair(256, 192));
+    EXPECT_EQ(size_of(out / "small.jpg"), std::make_pair(256, 128));
+    EXPECT_EQ(size_of(folder / "wide.jpg"), std::make_pair(500, 375)) << "the original stays";
     ASSERT_TRUE(first);
     EXPECT_EQ(first->str(), out / "wide.jpg");
 }
@@ -334,6 +334,7 @@ std::string resize_test_shown_after(browsing_test::browsing& world, const std::s
 {
     file_commands_test::show_and_select(world, {}, {file_commands_test::listed_file_item(photo)}, {0});
     world.options.show_results = show;
+    world.options.resize_size = 64;  // the photo's own size: what is shown is the point, not the picture
     world.options.change_texts([&](te::settings::texts& t) { t.out_folder = out; });
     int runs = 0;
     file_commands_test::scripted_loop loop([&](ui::messge_popup&) {
