@@ -1,7 +1,7 @@
 // Play asked for while the shown clip is still opening, on a real player
 // over the browsing state: the first clip of a run takes the player longest
 // to open (FFmpeg's libraries load), and a play or pause key pressed
-// meanwhile was lost.
+// meanwhile was lost; and the ticks of the timer meanwhile.
 #include "browsing_fixture.h"
 
 #include "support/test_clip.h"
@@ -52,6 +52,23 @@ TEST_F(PlayWhileOpening, PressesBeforeTheOpenIsToldCountOnceOpen)
         EXPECT_EQ(p.state.media().plays(), c.plays);
         EXPECT_EQ(p.state.media().slideshow(), c.presses == 1);
     }
+}
+
+// The player plays the clip from the moment it opens it, and the clip's end
+// reaches this thread only with the open's reply: the timer's ticks between
+// the two leave it playing (they paused it at its start, taking its end for 0).
+TEST_F(PlayWhileOpening, TicksBetweenTheOpenAndItsReplyLeaveTheClipPlaying)
+{
+    playing_state p;
+    p.options.auto_play = 1;
+    show_clip(p);
+    p.queues.run_commands(p.player);
+    ASSERT_EQ(p.clock.state, te::av_clock::state_playing) << "the player plays what it opened";
+    for (int tick = 0; tick < 10; ++tick)
+        p.state.playback().timer_tick();
+    p.queues.run_commands(p.player);
+    p.async.run_ui();
+    EXPECT_TRUE(p.state.media().plays());
 }
 
 }  // namespace playback_open_test
