@@ -12,7 +12,8 @@ execute_process(
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
-  string(REGEX MATCH "npm ERR! code [A-Za-z0-9_]+" code "${errors}")
+  # npm 9 and older print "npm ERR! code X"; npm 10 and newer "npm error code X".
+  string(REGEX MATCH "npm (ERR!|error) code [A-Za-z0-9_]+" code "${errors}")
   if(NOT code)
     set(code "npm ci failed (${result})")
   endif()
