@@ -41,7 +41,7 @@ bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
     const auto& block = scan.xmp;
     if (block.empty() || block.offset > bytes.size() || block.size > bytes.size() - block.offset)
         return false;
-    return exempi::xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data() + block.offset), block.size);
+    return parse_packet(xmp, std::string_view(reinterpret_cast<const char*>(bytes.data() + block.offset), block.size));
 }
 
 // Reads the XMP of the file `path` into `xmp`, with what the toolkit folds
@@ -72,7 +72,7 @@ bool read_own_packet(const te::file_path& path, _Xmp* xmp)
         return false;
     const std::vector<std::uint8_t>& bytes = *read;
     const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
-    return packet && (packet->empty() || exempi::xmp_parse(xmp, packet->data(), packet->size()));
+    return packet && (packet->empty() || parse_packet(xmp, *packet));
 }
 
 // True when the JPEG `path` holds an EXIF block of its own.
@@ -144,7 +144,7 @@ platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te
     const auto packet = serialise(source.get(), 0);
     if (!packet)
         return refused(EINVAL, "the source XMP could not be serialised (" + packet.text() + ")");
-    return update_embedded(to, [&](_Xmp* xmp) { return exempi::xmp_parse(xmp, packet->data(), packet->size()); }, {}, fs);
+    return update_embedded(to, [&](_Xmp* xmp) { return parse_packet(xmp, *packet); }, {}, fs);
 }
 
 }  // namespace prop::xmp_io

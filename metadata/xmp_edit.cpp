@@ -4,6 +4,7 @@
 
 #include "foundation/arithmetic.h"
 #include "metadata/metadata_edits.h"
+#include "metadata/xmp_as_written.h"
 #include "metadata/xmp_write_support.h"
 
 #include <algorithm>
@@ -235,8 +236,11 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
     // CreateDate, or readers of those would still show the old date.
     if (const te::date_t created = asked_date(edits.values, prop::created); created.value() != 0)
         for (const char* name : {"DateTimeOriginal", "DateTimeDigitized"})
-            if (has_property(xmp, ns_exif, name))
-                set_text(xmp, ns_exif, name, date_text(created).c_str());
+            for (const std::string& held : {kept_name(ns_exif, name), std::string(name)})
+                if (has_property(xmp, ns_exif, held.c_str())) {
+                    set_text(xmp, ns_exif, held.c_str(), date_text(created).c_str());
+                    break;
+                }
 }
 
 bool touches_rating(const metadata_edits& edits)

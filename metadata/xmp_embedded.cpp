@@ -10,8 +10,8 @@
 #include "foundation/file_path.h"
 #include "metadata/exif_iptc_in_step.h"
 #include "metadata/file_source.h"
+#include "metadata/xmp_as_written.h"
 #include "metadata/xmp_extended.h"
-#include "metadata/xmp_moved_dates.h"
 #include "metadata/xmp_write_support.h"
 #include "platform/file_system.h"
 #include "platform/staged_file.h"
@@ -83,18 +83,16 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
 {
     using packet_text = platform::result<std::string>;
     const xmp_ptr xmp(exempi::xmp_new_empty());
-    if (!xmp || (!old.empty() && !exempi::xmp_parse(xmp.get(), old.data(), old.size())))
+    if (!xmp || (!old.empty() && !parse_as_written(xmp.get(), old)))
         return packet_text::failure(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
-    const moved_dates dates(old, xmp.get());
     if (!edit(xmp.get()))
         return packet_text::failure(EINVAL, "the XMP could not be edited");
-    dates.restore(xmp.get());
     if (extended.present() && !extended.split(xmp.get()))
         return packet_text::failure(EINVAL, toolkit_error("the extended XMP could not be split off again"));
     auto text = serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, tight ? 1 : 0);
     if (!text)
         return packet_text::failure(EINVAL, "the XMP packet could not be serialised (" + text.text() + ")");
-    dates.put_back_names(*text, /*keep_length=*/false);
+    put_back_as_written(*text, /*keep_length=*/false);
     return std::move(*text);
 }
 
@@ -192,7 +190,7 @@ bool packet_to_edit(_XmpFile* file, xmp_ptr& xmp)
     if (!xmp || !raw)
         return false;
     return !exempi::xmp_files_get_xmp_xmpstring(file, raw.get(), &info) || exempi::xmp_string_len(raw.get()) == 0
-           || exempi::xmp_parse(xmp.get(), exempi::xmp_string_cstr(raw.get()), exempi::xmp_string_len(raw.get()));
+           || parse_packet(xmp.get(), std::string_view(exempi::xmp_string_cstr(raw.get()), exempi::xmp_string_len(raw.get())));
 }
 
 // True when every leaf of `put` (a value, an array item or a qualifier)

@@ -2,6 +2,7 @@
 #include "metadata/xmp_extended.h"
 
 #include "foundation/digests.h"
+#include "metadata/xmp_as_written.h"
 #include "metadata/xmp_placement.h"
 #include "metadata/xmp_write_support.h"
 
@@ -121,6 +122,7 @@ bool extended_xmp::split(_Xmp* xmp)
     auto edited = serialise(extended.get(), extended_options);
     if (!edited)
         return false;
+    put_back_as_written(*edited, /*keep_length=*/false);
     m_edited = std::move(*edited);
     if (m_edited == m_canonical)
         return true;  // the extended packet keeps its bytes

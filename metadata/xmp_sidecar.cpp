@@ -4,6 +4,7 @@
 
 #include "foundation/file_path.h"
 #include "metadata/file_source.h"
+#include "metadata/xmp_as_written.h"
 #include "metadata/xmp_edit.h"
 #include "metadata/xmp_write_support.h"
 #include "platform/file_system.h"
@@ -19,12 +20,8 @@ namespace {
 // Sidecars are small text files; a larger one is not read (nor replaced).
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
-}  // namespace
-
-// The sidecar's present packet into `xmp`: empty for a missing or empty
-// file; a failure with the reason when it exists but cannot be read (EIO),
-// is too large (EFBIG) or cannot be parsed (EBADMSG).
-platform::result<void> load_sidecar(const std::string& path, _Xmp* xmp)
+// The sidecar's present packet into `xmp` by `parse`, as load_sidecar says.
+platform::result<void> load_sidecar_by(const std::string& path, _Xmp* xmp, bool (*parse)(_Xmp*, std::string_view))
 {
     using loaded = platform::result<void>;
     const te::file_source file(path);
@@ -40,9 +37,19 @@ platform::result<void> load_sidecar(const std::string& path, _Xmp* xmp)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
     if (!file.read(0, bytes))
         return loaded::failure(EIO, "the sidecar " + path + " cannot be read");
-    if (!exempi::xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+    if (!parse(xmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         return loaded::failure(EBADMSG, "the sidecar " + path + " is not valid XMP");
     return loaded::success();
+}
+
+}  // namespace
+
+// The sidecar's present packet into `xmp`: empty for a missing or empty
+// file; a failure with the reason when it exists but cannot be read (EIO),
+// is too large (EFBIG) or cannot be parsed (EBADMSG).
+platform::result<void> load_sidecar(const std::string& path, _Xmp* xmp)
+{
+    return load_sidecar_by(path, xmp, &parse_packet);
 }
 
 // Writes `edits` into the sidecar file `sidecar` itself.
@@ -54,12 +61,14 @@ written write_sidecar(const std::string& sidecar, const metadata_edits& edits, c
     const xmp_ptr xmp(exempi::xmp_new_empty());
     if (!xmp)
         return refused(ENOMEM, toolkit_error("no XMP object"));
-    if (const platform::result<void> loaded = load_sidecar(sidecar, xmp.get()); !loaded)
+    // Parsed as written: what the edit does not name stays as it was.
+    if (const platform::result<void> loaded = load_sidecar_by(sidecar, xmp.get(), &parse_as_written); !loaded)
         return written::failure(loaded);
     apply_edits(xmp.get(), edits, options);
-    const auto text = serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER);
+    auto text = serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER);
     if (!text)
         return refused(EINVAL, "the sidecar packet could not be serialised (" + text.text() + ")");
+    put_back_as_written(*text, /*keep_length=*/false);
     if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text->data(), text->size()); !r)
         return failure_of("the sidecar could not be written", r);
     return write_notice{};

@@ -3,6 +3,7 @@
 
 #include "foundation/file_path.h"
 #include "metadata/file_source.h"
+#include "metadata/xmp_as_written.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,13 +20,58 @@ bool has_property(_Xmp* xmp, const char* schema, const char* name)
     return exempi::xmp_has_property(xmp, schema, name);
 }
 
+namespace {
+
+// `text` with an x:xmpmeta element around its bare rdf:RDF element; `text`
+// itself when it has an x:xmpmeta (or older x:xapmeta) element or no RDF.
+std::string with_meta_element(std::string_view text)
+{
+    if (text.find("adobe:ns:meta/") != std::string_view::npos)
+        return std::string(text);
+    const auto begin = text.find("<rdf:RDF");
+    const auto end = text.rfind("</rdf:RDF>");
+    if (begin == std::string_view::npos || end == std::string_view::npos || end < begin)
+        return std::string(text);
+    const auto after = end + std::string_view("</rdf:RDF>").size();
+    std::string wrapped(text.substr(0, begin));
+    wrapped += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">";
+    wrapped += text.substr(begin, after - begin);
+    wrapped += "</x:xmpmeta>";
+    wrapped += text.substr(after);
+    return wrapped;
+}
+
+}  // namespace
+
+bool parse_packet(_Xmp* xmp, std::string_view text)
+{
+    const std::string wrapped = with_meta_element(text);
+    return exempi::xmp_parse(xmp, wrapped.data(), wrapped.size());
+}
+
 void set_text(_Xmp* xmp, const char* schema, const char* name, const char* text)
 {
     (void)exempi::xmp_set_property(xmp, schema, name, text, 0);
 }
 
+// The default item of a language alternative is set where it is (also
+// under the language that stands in for "x-default" in a packet parsed as
+// written): the toolkit's own setter gives the other languages its text too.
 void set_localised(_Xmp* xmp, const char* name, const char* text)
 {
+    const xmp_string language(exempi::xmp_string_new());
+    for (int i = 1; language; ++i) {
+        const std::string item = std::string(name) + "[" + std::to_string(i) + "]";
+        if (!exempi::xmp_has_property(xmp, ns_dc, item.c_str()))
+            break;
+        if (!exempi::xmp_get_property(xmp, ns_dc, (item + "/?xml:lang").c_str(), language.get(), nullptr))
+            continue;
+        const std::string_view lang = exempi::xmp_string_cstr(language.get());
+        if (lang == "x-default" || lang == stand_in_default_language) {
+            (void)exempi::xmp_set_property(xmp, ns_dc, item.c_str(), text, 0);
+            return;
+        }
+    }
     (void)exempi::xmp_set_localized_text(xmp, ns_dc, name, "", "x-default", text, 0);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace prop::xmp_io {
@@ -46,6 +47,12 @@ std::string toolkit_error(const char* what);
 
 // True when the packet has the property.
 bool has_property(_Xmp* xmp, const char* schema, const char* name);
+
+// Parses the packet `text` into `xmp`, also when its RDF stands bare, with
+// no x:xmpmeta element around it (the XMP standard allows that; the
+// toolkit's parse would take such a packet for an empty one). False when
+// the toolkit cannot parse it.
+[[nodiscard]] bool parse_packet(_Xmp* xmp, std::string_view text);
 
 // Sets a simple property to `text`.
 void set_text(_Xmp* xmp, const char* schema, const char* name, const char* text);

@@ -13,7 +13,7 @@
 #include "metadata/metadata_edits.h"
 #include "metadata/xmp_edit.h"
 #include "metadata/xmp_embedded.h"
-#include "metadata/xmp_moved_dates.h"
+#include "metadata/xmp_as_written.h"
 #include "metadata/xmp_sidecar.h"
 #include "metadata/xmp_write_support.h"
 
@@ -91,8 +91,7 @@ bool initialise()
             return false;
         toolkit_started.store(true, std::memory_order_release);
         const xmp_string prefix(exempi::xmp_string_new());
-        return exempi::xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get())
-               && moved_dates::register_stand_ins();
+        return exempi::xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get());
     }();
     return ready;
 }
@@ -145,11 +144,9 @@ platform::result<std::string> update(const std::string& packet, const metadata_e
     if (!initialise())
         return platform::result<std::string>::failure(EIO, "the XMP toolkit could not be started");
     const xmp_ptr xmp(exempi::xmp_new_empty());
-    if (!xmp || (!packet.empty() && !exempi::xmp_parse(xmp.get(), packet.data(), packet.size())))
+    if (!xmp || (!packet.empty() && !parse_as_written(xmp.get(), packet)))
         return platform::result<std::string>::failure(EBADMSG, "the XMP packet cannot be parsed");
-    const moved_dates dates(packet, xmp.get());
     apply_edits(xmp.get(), edits, options);
-    dates.restore(xmp.get());
     auto text = exact_size > 0 && exact_size <= 0xFFFFFFFFu
                     ? serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, static_cast<std::uint32_t>(exact_size))
                     : platform::result<std::string>::failure(ERANGE);
@@ -158,7 +155,7 @@ platform::result<std::string> update(const std::string& packet, const metadata_e
         text = serialise(xmp.get(), 0);
     if (!text)
         return text;
-    dates.put_back_names(*text, /*keep_length=*/exact);
+    put_back_as_written(*text, /*keep_length=*/exact);
     return text;
 }
 

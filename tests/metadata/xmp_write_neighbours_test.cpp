@@ -11,6 +11,7 @@
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
 #include "metadata/xmp_embedded.h"
+#include "metadata/xmp_reader.h"
 #include "platform/write_fs.h"
 #include "property_checks.h"
 #include "writer_checks.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct neighbour_case {
     // Fields besides the edited ones that follow from the edit: a length
     // or digest of the block that holds the packet.
     std::vector<std::string> follows;
+    // The file's ".xmp" sidecar fixture (of the same name), which takes
+    // the edit; null when the file takes it.
+    const char* sidecar = nullptr;
 };
 
 // What a rating and a tag change in every file, and the packet's own fields.
@@ -65,6 +70,10 @@ const neighbour_case neighbour_cases[] = {
     {"Wma", "sound.wma", {"[ASF] FileLength"}},
     {"Flv", "clip.flv", {"[XMP-xmp] NativeDigestsFlv"}},
     {"Mp4", "video.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
+    {"JpegWithAliasesAndLanguages", "aliases.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet",
+                                                    "[IPTC] ApplicationRecordVersion", "[File] CurrentIPTCDigest"}},
+    {"SidecarWithBareRdf", "bare.mkv", {}, "bare.xmp"},
+    {"SidecarWithAliasesAndLanguages", "rich.mkv", {}, "rich.xmp"},
 };
 
 std::vector<std::string> sorted_fields(const std::string& path, const std::vector<std::string>& changed)
@@ -89,9 +98,12 @@ TEST_P(NeighbourFields, StayAsTheyWereAfterARatingAndATag)
     const neighbour_case& c = GetParam();
     temp_folder dir;
     const std::string path = copy_fixture(dir, c.fixture);
+    // The file whose XMP takes the edit: the file itself or its sidecar.
+    const std::string edited = c.sidecar ? copy_fixture(dir, c.sidecar) : path;
+    const std::string file_bytes = read_file(path);
     std::vector<std::string> changed = edited_fields;
     changed.insert(changed.end(), c.follows.begin(), c.follows.end());
-    const std::vector<std::string> before = sorted_fields(path, changed);
+    const std::vector<std::string> before = sorted_fields(edited, changed);
     const std::string frames = writer_checks::frame_digests(path);
     const std::string errors = writer_checks::ffmpeg_errors(path);
     ASSERT_GT(before.size(), 5u);
@@ -100,12 +112,18 @@ TEST_P(NeighbourFields, StayAsTheyWereAfterARatingAndATag)
     const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
     ASSERT_TRUE(result.ok()) << result.text();
 
-    EXPECT_EQ(sorted_fields(path, changed), before);
+    EXPECT_EQ(sorted_fields(edited, changed), before);
     EXPECT_EQ(writer_checks::frame_digests(path), frames);
     EXPECT_EQ(writer_checks::ffmpeg_errors(path), errors);
-    const std::string xml = writer_checks::exiftool_xml(path);
+    if (c.sidecar)
+        EXPECT_EQ(read_file(path), file_bytes) << "a file with a sidecar is never written";
+    const std::string xml = writer_checks::exiftool_xml(edited);
     EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "3");
-    const prop::set read = writer_checks::read_back(path);
+    prop::set read = writer_checks::read_back(path);
+    if (c.sidecar) {
+        const std::string text = read_file(edited);
+        prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), read);
+    }
     EXPECT_EQ(read.get_int(prop::rating, 0), 3);
     const std::vector<std::string> tags = test_properties::tags_of(read);
     EXPECT_NE(std::find(tags.begin(), tags.end(), "x"), tags.end());

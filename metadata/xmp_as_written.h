@@ -1,0 +1,40 @@
+// metadata/xmp_as_written.h: a packet parsed for an edit as it was written,
+// and its edited text given the names and languages it stood in for.
+//
+// The XMP toolkit's parse reshapes a packet: it takes 35 standard
+// properties for aliases of others and moves them there (pdf:Author into
+// dc:creator, exif:DateTimeDigitized into xmp:CreateDate, dropping them
+// where those exist), and in a language alternative that has an
+// "x-default" item it gives every other language the x-default text. A
+// write changes only what it was asked to, so the packet to edit is parsed
+// with those aliases under names the toolkit does not know ("pdf:Author"
+// read as "pdf:tessavorinKeptAuthor") and with its "x-default" items under
+// a language the toolkit does not know; the edited text then names them as
+// written. The edit step sets localised texts through set_localised, which
+// knows the stand-in language. Any thread once the toolkit is initialised.
+#pragma once
+
+#include <exempi/xmp.h>
+
+#include <string>
+#include <string_view>
+
+namespace prop::xmp_io {
+
+// The language that stands in for "x-default" in a packet parsed as written.
+inline constexpr char stand_in_default_language[] = "x-tessavorin-default";
+
+// Parses `packet` into `xmp` as written (see above), bare RDF too (see
+// parse_packet). False when the toolkit cannot parse it.
+[[nodiscard]] bool parse_as_written(_Xmp* xmp, std::string_view packet);
+
+// The name under which parse_as_written keeps the property `name` of
+// `schema`: `name` itself unless the toolkit takes it for an alias.
+std::string kept_name(const char* schema, const char* name);
+
+// Gives the serialised text of a packet parsed as written its own names
+// and languages again. `keep_length`: the text keeps its length (the
+// padding before the packet's end takes up what the names lose).
+void put_back_as_written(std::string& text, bool keep_length);
+
+}  // namespace prop::xmp_io
