@@ -5,6 +5,7 @@
 #include "metadata/xmp_write_support.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace prop::xmp_io {
@@ -48,24 +49,33 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to)
+// `text` with every `from` replaced by `to`, in one pass.
+std::string replaced(std::string_view text, std::string_view from, std::string_view to)
 {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from, done)) {
+        out.append(text.substr(done, at - done));
+        out.append(to);
+        done = at + from.size();
+    }
+    out.append(text.substr(done));
+    return out;
 }
 
-// A prefix the text declares (xmlns:prefix="uri") and the aliases of its
-// namespace.
-struct declared_prefix {
-    std::string prefix;
-    const alias_names* names;
-};
-
-std::vector<declared_prefix> alias_prefixes(std::string_view text)
+// The qualified names ("pdf:Author") of the aliases of every prefix the
+// text declares for an alias namespace (xmlns:prefix="uri"); a packet
+// that declares more than a few dozen such prefixes keeps the others as
+// the toolkit makes them.
+std::unordered_set<std::string> declared_aliases(std::string_view text)
 {
-    std::vector<declared_prefix> found;
+    constexpr std::size_t max_prefixes = 64;
+    std::unordered_set<std::string> found;
+    std::size_t prefixes = 0;
     constexpr std::string_view xmlns = "xmlns:";
-    for (auto at = text.find(xmlns); at != std::string_view::npos; at = text.find(xmlns, at + 1)) {
+    for (auto at = text.find(xmlns); at != std::string_view::npos && prefixes < max_prefixes;
+         at = text.find(xmlns, at + 1)) {
         const auto name_begin = at + xmlns.size();
         auto i = name_begin;
         while (i < text.size() && !is_space(text[i]) && text[i] != '=')
@@ -78,37 +88,53 @@ std::vector<declared_prefix> alias_prefixes(std::string_view text)
         const auto close = text.find(text[i], i + 1);
         if (close == std::string_view::npos)
             break;
-        if (const alias_names* names = aliases_of(text.substr(i + 1, close - i - 1)); names && !prefix.empty())
-            found.push_back({std::string(prefix), names});
+        const alias_names* names = aliases_of(text.substr(i + 1, close - i - 1));
+        if (!names || prefix.empty())
+            continue;
+        ++prefixes;
+        for (const char* name : names->names)
+            found.insert(std::string(prefix) + ":" + name);
     }
     return found;
 }
 
-// True when `text` names the property `qualified` at `at`: as an element
-// (after '<' or "</") or an attribute (after white space), followed by
-// white space, '>', '/' or '='.
-bool names_property_at(std::string_view text, std::size_t at, std::string_view qualified)
+// Ends the name of an element or attribute.
+bool ends_name(char c)
 {
-    if (at == 0 || text.compare(at, qualified.size(), qualified) != 0)
-        return false;
-    const char before = text[at - 1];
-    const std::size_t end = at + qualified.size();
-    const char after = end < text.size() ? text[end] : '\0';
-    return (before == '<' || before == '/' || is_space(before))
-           && (is_space(after) || after == '>' || after == '/' || after == '=');
+    return is_space(c) || c == '>' || c == '/' || c == '=' || c == '<';
 }
 
-// `text` with every alias of a declared prefix renamed to its kept name.
+// `text` with every alias of a declared prefix renamed to its kept name:
+// names after '<', "</" or white space (elements and attributes), in one
+// pass.
 std::string with_kept_aliases(std::string_view text)
 {
-    std::string out(text);
-    for (const declared_prefix& p : alias_prefixes(text)) {
-        for (const char* name : p.names->names) {
-            const std::string qualified = p.prefix + ":" + name;
-            for (auto at = out.find(qualified); at != std::string::npos; at = out.find(qualified, at + 1))
-                if (names_property_at(out, at, qualified))
-                    out.insert(at + p.prefix.size() + 1, kept_prefix);
-        }
+    const std::unordered_set<std::string> names = declared_aliases(text);
+    if (names.empty())
+        return std::string(text);
+    constexpr std::size_t longest = 64;  // no alias's qualified name is longer
+    std::string out;
+    out.reserve(text.size() + 256);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Up to and with the next character a name may follow.
+        const auto mark = text.find_first_of("</ \t\r\n", i);
+        const std::size_t next = mark == std::string_view::npos ? text.size() : mark + 1;
+        out.append(text.substr(i, next - i));
+        i = next;
+        std::size_t end = i;
+        while (end < text.size() && end - i <= longest && !ends_name(text[end]))
+            ++end;
+        if (end >= text.size() || !ends_name(text[end]))
+            continue;
+        const std::string_view name = text.substr(i, end - i);
+        const auto colon = name.find(':');
+        if (colon == std::string_view::npos || !names.contains(std::string(name)))
+            continue;
+        out.append(name.substr(0, colon + 1));
+        out.append(kept_prefix);
+        out.append(name.substr(colon + 1));
+        i = end;
     }
     return out;
 }
@@ -120,12 +146,17 @@ std::string default_language(char quote, const char* language)
 
 }  // namespace
 
-bool parse_as_written(_Xmp* xmp, std::string_view packet)
+std::string as_written_text(std::string_view packet)
 {
     std::string text = with_kept_aliases(packet);
     for (const char quote : {'"', '\''})
-        replace_all(text, default_language(quote, "x-default"), default_language(quote, stand_in_default_language));
-    return parse_packet(xmp, text);
+        text = replaced(text, default_language(quote, "x-default"), default_language(quote, stand_in_default_language));
+    return text;
+}
+
+bool parse_as_written(_Xmp* xmp, std::string_view packet)
+{
+    return parse_packet(xmp, as_written_text(packet));
 }
 
 std::string kept_name(const char* schema, const char* name)
@@ -140,9 +171,9 @@ std::string kept_name(const char* schema, const char* name)
 void put_back_as_written(std::string& text, bool keep_length)
 {
     const std::size_t length = text.size();
-    replace_all(text, ":" + std::string(kept_prefix), ":");
+    text = replaced(text, ":" + std::string(kept_prefix), ":");
     for (const char quote : {'"', '\''})
-        replace_all(text, default_language(quote, stand_in_default_language), default_language(quote, "x-default"));
+        text = replaced(text, default_language(quote, stand_in_default_language), default_language(quote, "x-default"));
     const auto end = text.rfind("<?xpacket end");
     if (keep_length && text.size() < length && end != std::string::npos)
         text.insert(end, length - text.size(), ' ');

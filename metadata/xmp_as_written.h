@@ -24,6 +24,11 @@ namespace prop::xmp_io {
 // The language that stands in for "x-default" in a packet parsed as written.
 inline constexpr char stand_in_default_language[] = "x-tessavorin-default";
 
+// The text parse_as_written gives the toolkit for `packet`: its aliases
+// under their kept names, "x-default" under the stand-in language. One pass
+// over the packet; put_back_as_written makes it `packet` again.
+std::string as_written_text(std::string_view packet);
+
 // Parses `packet` into `xmp` as written (see above), bare RDF too (see
 // parse_packet). False when the toolkit cannot parse it.
 [[nodiscard]] bool parse_as_written(_Xmp* xmp, std::string_view packet);

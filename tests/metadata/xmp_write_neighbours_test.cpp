@@ -153,6 +153,29 @@ TEST(XmpInMedia, AnId3v22TagStaysAndTheEditGoesToTheSidecar)
     EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(sidecar), "XMP-xmp:Rating"), "3");
 }
 
+// An edit of the title sets the default language's text where it is and
+// leaves every other language's text, and the other alternatives, as they
+// were (the toolkit's own setter gave them all the new text).
+TEST(XmpInMedia, ATitleEditSetsTheDefaultTextAndKeepsTheOtherLanguages)
+{
+    struct title_case {
+        const char* file;
+        const char* edited;
+        const char* sidecar;
+    };
+    for (const title_case& c : {title_case{"rich.mkv", "rich.xmp", "rich.xmp"}, title_case{"aliases.jpg", "aliases.jpg", nullptr}}) {
+        SCOPED_TRACE(c.file);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.file);
+        if (c.sidecar)
+            (void)copy_fixture(dir, c.sidecar);
+        ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title("Port"), {}).ok());
+        const auto read = test_support::run_program({"exiftool", "-a", "-s3", "-XMP-dc:Title", "-XMP-dc:Title-de",
+                                                     "-XMP-dc:Rights-fr", "-XMP-pdf:Title", dir / c.edited});
+        EXPECT_EQ(read.text, c.sidecar ? "Port\nHafen\n© Droit d'auteur Jean Martin\n" : "Port\n© Droit d'auteur Jean Martin\nHarbour\n");
+    }
+}
+
 // Files whose blocks end early or say more than they hold: the write is
 // refused (never handed to a handler that guesses) and the file kept.
 TEST(XmpInMedia, AFileWhoseBlocksDoNotWalkIsRefusedAndKept)
