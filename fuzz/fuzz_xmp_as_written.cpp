@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = prop::xmp_io::as_written_text(packet);
     prop::xmp_io::put_back_as_written(text, /*keep_length=*/false);
     const bool holds_stand_ins = packet.find(":tessavorinKept") != std::string_view::npos
-                                 || packet.find(prop::xmp_io::stand_in_default_language) != std::string_view::npos;
+                                 || packet.find(prop::xmp_io::stand_in_default_language) != std::string_view::npos
+                                 || packet.find("tessavorin-kept-uuid:") != std::string_view::npos;
     if (!holds_stand_ins && text != packet)
         std::abort();
     return 0;

@@ -15,7 +15,9 @@ namespace {
 // What a kept alias's name starts with in the parsed packet.
 constexpr std::string_view kept_prefix = "tessavorinKept";
 
-// The properties the toolkit takes for aliases, by namespace.
+// The properties the toolkit's parse moves or rewrites, by namespace: its
+// aliases, xmpDM:copyright (moved into dc:rights) and exif:GPSTimeStamp
+// (given the day of another date when it has a time alone).
 struct alias_names {
     const char* schema;
     std::vector<const char*> names;
@@ -29,7 +31,8 @@ const std::vector<alias_names>& aliases()
         {"http://ns.adobe.com/pdf/1.3/", {"Author", "BaseURL", "CreationDate", "Creator", "ModDate", "Subject", "Title"}},
         {ns_photoshop, {"Author", "Caption", "Copyright", "Keywords", "Marked", "Title", "WebStatement"}},
         {ns_tiff, {"Artist", "Copyright", "DateTime", "ImageDescription", "Software"}},
-        {ns_exif, {"DateTimeDigitized"}},
+        {ns_exif, {"DateTimeDigitized", "GPSTimeStamp"}},
+        {ns_dynamic_media, {"copyright"}},
         {"http://ns.adobe.com/png/1.0/",
          {"Author", "Copyright", "CreationTime", "Description", "ModificationTime", "Software", "Title"}},
     };
@@ -139,6 +142,15 @@ std::string with_kept_aliases(std::string_view text)
     return out;
 }
 
+// What stands before a packet's "uuid:" subject kept as it is: the toolkit
+// moves such a subject into xmpMM:InstanceID, leaving rdf:about empty.
+constexpr char kept_uuid[] = "tessavorin-kept-";
+
+std::string about_uuid(char quote, const char* kept)
+{
+    return std::string("rdf:about=") + quote + kept + "uuid:";
+}
+
 std::string default_language(char quote, const char* language)
 {
     return std::string("xml:lang=") + quote + language + quote;
@@ -149,6 +161,8 @@ std::string default_language(char quote, const char* language)
 std::string as_written_text(std::string_view packet)
 {
     std::string text = with_kept_aliases(packet);
+    for (const char quote : {'"', '\''})
+        text = replaced(text, about_uuid(quote, ""), about_uuid(quote, kept_uuid));
     for (const char quote : {'"', '\''})
         text = replaced(text, default_language(quote, "x-default"), default_language(quote, stand_in_default_language));
     return text;
@@ -172,6 +186,8 @@ void put_back_as_written(std::string& text, bool keep_length)
 {
     const std::size_t length = text.size();
     text = replaced(text, ":" + std::string(kept_prefix), ":");
+    for (const char quote : {'"', '\''})
+        text = replaced(text, about_uuid(quote, kept_uuid), about_uuid(quote, ""));
     for (const char quote : {'"', '\''})
         text = replaced(text, default_language(quote, stand_in_default_language), default_language(quote, "x-default"));
     const auto end = text.rfind("<?xpacket end");
