@@ -456,7 +456,7 @@ peer_frame peer_frame_of(const te::items_layout& layout)
         g.icon = {g.band.left + 10, (g.band.top + text.bottom + 4 - 32) / 2};
         const auto& elements = place.group->elements.elements();
         for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
-            g.titles.emplace_back(te::grow(shifted_up(place.header.bounds[i], sy), -te::header_flow::padding),
+            g.titles.emplace_back(shifted_up(place.header.bounds[i], sy).grown(-te::header_flow::padding),
                                   QString::fromStdString(elements[i].text));
             g.title_kinds.push_back(elements[i].font_kind);
         }
@@ -475,7 +475,7 @@ peer_frame peer_frame_of(const te::items_layout& layout)
             facts.thumbnail = te::has_thumbnail(item);
             facts.other_group = place.group->other_group;
             const te::caption_plan plan = te::plan_caption(place.cells[i].caption, facts);
-            const pix::recti inner = te::grow(r, -2);
+            const pix::recti inner = r.grown(-2);
             if (facts.thumbnail) {
                 const pix::sizei thumb = te::thumbnail_size(item);
                 c.picture = te::fit_picture(thumb, r, plan.height);
