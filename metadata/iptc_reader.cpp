@@ -3,6 +3,7 @@
 
 #include "foundation/string_pool.h"
 #include "foundation/text.h"
+#include "foundation/windows1252.h"
 #include "metadata/photoshop_resources.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -124,7 +125,7 @@ void parse(std::span<const std::uint8_t> block, prop::set& set)
         const prop::key* key = key_of(r.dataset);
         if (r.number != application_record || r.value.empty() || !key)
             return;
-        const std::string text = str::utf8_or_latin1(as_chars(r.value));
+        const std::string text = str::utf8_or_windows1252(as_chars(r.value));
         set.set_text(key, str::cache_trimmed(text.data(), static_cast<std::ptrdiff_t>(text.size())));
     });
 }

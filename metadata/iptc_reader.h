@@ -1,8 +1,10 @@
 // metadata/iptc_reader.h: the IPTC-IIM reader. Record 2 datasets found in a
 // block (the IPTC resource that join_app13 takes from a JPEG's APP13
-// segments, or any bytes that hold records) become properties. Texts that are valid UTF-8 are kept as they are (so a
-// record 1:90 that declares UTF-8 needs no test of its own); any other text
-// is read as Latin-1 and converted, so only UTF-8 reaches the set. Every
+// segments, or any bytes that hold records) become properties. Texts that
+// are valid UTF-8 are kept as they are (so a record 1:90 that declares UTF-8
+// needs no test of its own); any other text is read as Windows-1252, as
+// other readers take IPTC without a declared character set, and converted
+// (str::windows1252_to_utf8), so only UTF-8 reaches the set. Every
 // length is checked against the block before use; a malformed record ends
 // the reading and keeps what was applied. Pure functions, any thread.
 #pragma once

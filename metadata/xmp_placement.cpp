@@ -5,6 +5,7 @@
 
 #include "foundation/digests.h"
 #include "foundation/text.h"
+#include "foundation/windows1252.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/photoshop_resources.h"
 
@@ -544,11 +545,11 @@ std::span<const std::uint8_t> as_bytes(const std::string& text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Puts the kept dataset `r` into `out`, its text converted from Latin-1
-// to UTF-8 when `to_utf8` (text that is UTF-8 already stays): a block
-// without a declared character set holds text in its writer's own (mostly
-// Latin-1), which other programs would read as broken UTF-8 once the block
-// is declared UTF-8. False when the converted text is too long for a
+// Puts the kept dataset `r` into `out`, its text converted from
+// Windows-1252 to UTF-8 when `to_utf8` (text that is UTF-8 already stays): a
+// block without a declared character set holds text in its writer's own
+// (mostly Windows-1252, which other readers assume), which they would read
+// as broken UTF-8 once the block is declared UTF-8. False when the converted text is too long for a
 // dataset.
 bool put_kept(bytes_t& out, const iim_record& r, bool to_utf8)
 {
@@ -556,58 +557,46 @@ bool put_kept(bytes_t& out, const iim_record& r, bool to_utf8)
         put_iim(out, r.number, r.dataset, r.value);
         return true;
     }
-    const std::string text = str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
+    const std::string text = str::utf8_or_windows1252(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
     if (text.size() > 0x7FFF)
         return false;
     put_iim(out, r.number, r.dataset, as_bytes(text));
     return true;
 }
 
-// A dataset of record 2 to write: its number and its text.
-using iim_dataset = std::pair<std::uint8_t, std::string>;
+// New values of one record-2 dataset in one IPTC block: its text values,
+// which replace every old value of that dataset there.
+struct iim_assignment {
+    std::uint8_t dataset = 0;
+    std::vector<std::string> values;
+};
 
-// The new datasets of record 2 that `changes` make of `records`, in dataset
-// order; `changed` is set when an old dataset goes or a value is set. None
-// for a value too long for a dataset.
-std::optional<std::vector<iim_dataset>> fresh_datasets(const std::vector<iim_record>& records,
-                                                       const std::vector<legacy_edit::iptc_change>& changes,
-                                                       bool& changed)
+// The text of the dataset value `r` as readers take it.
+std::string iim_text(const iim_record& r)
 {
-    std::vector<iim_dataset> fresh;
-    for (const auto& change : changes) {
-        std::vector<std::string> before;
-        for (const iim_record& r : records) {
-            if (r.number == 2 && r.dataset == change.dataset) {
-                before.push_back(str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size())));
-                changed = true;
-            }
-        }
-        for (std::string& value : change.values(before)) {
-            if (value.size() > 0x7FFF)
-                return std::nullopt;
-            fresh.emplace_back(change.dataset, std::move(value));
-            changed = true;
-        }
-    }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return fresh;
+    return str::utf8_or_windows1252(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
 }
 
-// The IPTC block `old` with `changes` made; `changed` tells whether any
-// value was set or an old dataset removed. None for a block that does not
-// walk or a value too long for a dataset.
-std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::vector<legacy_edit::iptc_change>& changes,
-                                  bool& changed)
+// The IPTC block `old` with `assignments` made (each dataset's new values
+// in dataset order, after its kept datasets). None for a block that does
+// not walk or a value too long for a dataset.
+std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::vector<iim_assignment>& assignments)
 {
     const auto records = iim_records(old);
     if (!records)
         return std::nullopt;
-    const std::optional<std::vector<iim_dataset>> made = fresh_datasets(*records, changes, changed);
-    if (!made)
-        return std::nullopt;
-    const std::vector<iim_dataset>& fresh = *made;
+    std::vector<std::pair<std::uint8_t, std::string>> fresh;
+    for (const iim_assignment& a : assignments) {
+        for (const std::string& value : a.values) {
+            if (value.size() > 0x7FFF)
+                return std::nullopt;
+            fresh.emplace_back(a.dataset, value);
+        }
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto is_changed = [&](const iim_record& r) {
-        return r.number == 2 && std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.dataset == r.dataset; });
+        return r.number == 2
+               && std::any_of(assignments.begin(), assignments.end(), [&](const auto& a) { return a.dataset == r.dataset; });
     };
     const bool has_charset = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.number == 1 && r.dataset == 90; });
     const bool has_record2 = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.number == 2; });
@@ -643,55 +632,219 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
     return out;
 }
 
-// The new APP13 payload (resources) of a JPEG whose Photoshop segments are
-// `segments`; an empty result with `unchanged` set when nothing changes.
-std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
-                                  const std::vector<legacy_edit::iptc_change>& changes, bool& unchanged)
+// Photoshop segments whose resources are read and written together: each
+// segment alone when every one holds whole resources (so each keeps its own
+// IPTC block where it was), else all of them joined, as a resource may run
+// on into the next segment.
+struct irb_group {
+    std::vector<const segment*> segments;
+    bytes_t joined;                                   // the resources' bytes
+    std::vector<te::photoshop_resource> resources;    // spans into `joined`
+    std::vector<std::size_t> blocks;                  // indexes of its IPTC resources
+};
+
+// The groups of `segments` (see irb_group), their resources read. None
+// when the resources do not walk.
+std::optional<std::vector<irb_group>> irb_groups(const std::vector<const segment*>& segments)
 {
-    bytes_t joined;
-    for (const segment* s : segments)
-        joined.insert(joined.end(), s->payload.begin() + static_cast<std::ptrdiff_t>(photoshop_name.size()), s->payload.end());
-    const auto resources = te::photoshop_resource_list(joined);
-    if (!resources)
-        return std::nullopt;
-    bytes_t old_iim;
-    for (const te::photoshop_resource& r : *resources)
-        if (r.id == te::photoshop_iptc)
-            old_iim.insert(old_iim.end(), r.data.begin(), r.data.end());
-    bool changed = false;
-    const auto iim = edited_iim(old_iim, changes, changed);
-    if (!iim)
-        return std::nullopt;
-    unchanged = !changed;
-    if (!changed)
-        return bytes_t();
+    const auto payload = [](const segment* s) { return s->payload.subspan(photoshop_name.size()); };
+    const bool each_whole = std::all_of(segments.begin(), segments.end(), [&](const segment* s) {
+        return te::photoshop_resource_list(payload(s)).has_value();
+    });
+    std::vector<irb_group> groups;
+    for (const segment* s : segments) {
+        if (groups.empty() || each_whole)
+            groups.emplace_back();
+        groups.back().segments.push_back(s);
+        groups.back().joined.insert(groups.back().joined.end(), payload(s).begin(), payload(s).end());
+    }
+    for (irb_group& g : groups) {
+        auto resources = te::photoshop_resource_list(g.joined);
+        if (!resources)
+            return std::nullopt;
+        g.resources = std::move(*resources);
+        for (std::size_t i = 0; i < g.resources.size(); ++i)
+            if (g.resources[i].id == te::photoshop_iptc)
+                g.blocks.push_back(i);
+    }
+    return groups;
+}
+
+// One IPTC block of a JPEG: its group and resource, its datasets, and what
+// the edit assigns to it.
+struct iim_block {
+    std::size_t group = 0;
+    std::size_t resource = 0;  // index into the group's resources; unused for a new block
+    bool is_new = false;
+    std::vector<iim_record> records;
+    std::vector<iim_assignment> assignments;
+};
+
+// The old values of `dataset` in `block`, as readers take them, in order.
+std::vector<std::string> values_in(const iim_block& block, std::uint8_t dataset)
+{
+    std::vector<std::string> values;
+    for (const iim_record& r : block.records)
+        if (r.number == 2 && r.dataset == dataset)
+            values.push_back(iim_text(r));
+    return values;
+}
+
+// Shares the values `change` makes of all the blocks' old values out among
+// the blocks, so that only the blocks whose values change are written: each
+// block keeps those of its old values that stay, and new values go to the
+// first block that holds the dataset (or the first block).
+void assign_change(std::vector<iim_block>& blocks, const legacy_edit::iptc_change& change)
+{
+    std::vector<std::string> before;
+    for (const iim_block& b : blocks) {
+        const auto values = values_in(b, change.dataset);
+        before.insert(before.end(), values.begin(), values.end());
+    }
+    std::vector<std::string> remaining = change.values(before);
+    std::vector<std::vector<std::string>> kept(blocks.size());
+    std::size_t target = 0;
+    bool held = false;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (const std::string& value : values_in(blocks[i], change.dataset)) {
+            if (!held) {
+                target = i;
+                held = true;
+            }
+            const auto found = std::find(remaining.begin(), remaining.end(), value);
+            if (found == remaining.end())
+                continue;
+            kept[i].push_back(value);
+            remaining.erase(found);
+        }
+    }
+    kept[target].insert(kept[target].end(), remaining.begin(), remaining.end());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (kept[i] != values_in(blocks[i], change.dataset))
+            blocks[i].assignments.push_back({change.dataset, std::move(kept[i])});
+}
+
+// The new resources of `group`: its IPTC blocks as `blocks` edit them, the
+// IPTC digest left out (it would call the changed block current), every
+// other resource as it was.
+std::optional<bytes_t> edited_resources(const irb_group& group, std::size_t index, const std::vector<iim_block>& blocks)
+{
     bytes_t out;
-    const auto put_iptc = [&] {
-        if (iim->empty())
+    const auto put_iptc = [&](std::span<const std::uint8_t> iim) {
+        if (iim.empty())
             return;
-        const auto size = static_cast<std::uint32_t>(iim->size());
+        const auto size = static_cast<std::uint32_t>(iim.size());
         out.insert(out.end(), {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, static_cast<std::uint8_t>(size >> 24),
                                static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
                                static_cast<std::uint8_t>(size)});
-        out.insert(out.end(), iim->begin(), iim->end());
+        out.insert(out.end(), iim.begin(), iim.end());
         if (size % 2 == 1)
             out.push_back(0);
     };
-    bool iptc_put = false;
-    for (const te::photoshop_resource& r : *resources) {
+    const auto block_of = [&](std::size_t resource) -> const iim_block* {
+        for (const iim_block& b : blocks)
+            if (b.group == index && !b.is_new && b.resource == resource)
+                return &b;
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < group.resources.size(); ++i) {
+        const te::photoshop_resource& r = group.resources[i];
         if (r.id == iptc_digest_resource)
-            continue;  // a digest of the old IPTC would call the block current
-        if (r.id == te::photoshop_iptc) {
-            if (!iptc_put)
-                put_iptc();
-            iptc_put = true;
+            continue;
+        const iim_block* b = block_of(i);
+        if (b == nullptr || b->assignments.empty()) {
+            out.insert(out.end(), r.whole.begin(), r.whole.end());
             continue;
         }
-        out.insert(out.end(), r.whole.begin(), r.whole.end());
+        const auto iim = edited_iim(r.data, b->assignments);
+        if (!iim)
+            return std::nullopt;
+        put_iptc(*iim);
     }
-    if (!iptc_put)
-        put_iptc();
+    for (const iim_block& b : blocks) {
+        if (b.group != index || !b.is_new || b.assignments.empty())
+            continue;
+        const auto iim = edited_iim({}, b.assignments);
+        if (!iim)
+            return std::nullopt;
+        put_iptc(*iim);
+    }
     return out;
+}
+
+// What an edit of IPTC makes of a JPEG's Photoshop segments: the groups,
+// and for each the new resources, or none when it stays as it was.
+struct irb_edit {
+    std::vector<irb_group> groups;
+    std::vector<std::optional<bytes_t>> rewritten;
+
+    // The index of the group that holds the segment `s`, if any.
+    std::optional<std::size_t> group_of(const segment& s) const
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (const segment* member : groups[g].segments)
+                if (member == &s)
+                    return g;
+        return std::nullopt;
+    }
+};
+
+// Where a new segment goes: after the leading application segments
+// (JFIF, EXIF, XMP), at 2 when there are none.
+std::size_t after_leading_app_segments(const std::vector<segment>& segments)
+{
+    std::size_t at = 2;
+    for (const segment& s : segments) {
+        if (s.marker < 0xE0 || s.marker > 0xEC)
+            break;
+        at = s.end();
+    }
+    return at;
+}
+
+// The Photoshop segments `segments` with `changes` made; a group without
+// segments is added when the JPEG has none and a value is set. None when
+// their resources or IPTC blocks do not walk, or a value is too long.
+std::optional<irb_edit> edited_irb(const std::vector<const segment*>& segments,
+                                   const std::vector<legacy_edit::iptc_change>& changes)
+{
+    auto groups = irb_groups(segments);
+    if (!groups)
+        return std::nullopt;
+    irb_edit edit{std::move(*groups), {}};
+    std::vector<iim_block> blocks;
+    for (std::size_t g = 0; g < edit.groups.size(); ++g) {
+        for (const std::size_t resource : edit.groups[g].blocks) {
+            auto records = iim_records(edit.groups[g].resources[resource].data);
+            if (!records)
+                return std::nullopt;
+            blocks.push_back({g, resource, false, std::move(*records), {}});
+        }
+    }
+    if (blocks.empty()) {
+        if (edit.groups.empty())
+            edit.groups.emplace_back();
+        blocks.push_back({0, 0, true, {}, {}});
+    }
+    for (const legacy_edit::iptc_change& change : changes)
+        assign_change(blocks, change);
+    const bool changed = std::any_of(blocks.begin(), blocks.end(), [](const iim_block& b) { return !b.assignments.empty(); });
+    for (std::size_t g = 0; g < edit.groups.size(); ++g) {
+        const irb_group& group = edit.groups[g];
+        const bool has_digest = std::any_of(group.resources.begin(), group.resources.end(),
+                                            [](const auto& r) { return r.id == iptc_digest_resource; });
+        const bool touched = std::any_of(blocks.begin(), blocks.end(),
+                                         [&](const iim_block& b) { return b.group == g && !b.assignments.empty(); });
+        if (!touched && !(changed && has_digest)) {
+            edit.rewritten.emplace_back();
+            continue;
+        }
+        auto resources = edited_resources(group, g, blocks);
+        if (!resources)
+            return std::nullopt;
+        edit.rewritten.push_back(std::move(*resources));
+    }
+    return edit;
 }
 
 // The entries of a classic TIFF's first directory.
@@ -844,45 +997,46 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::u
         else if (exif == nullptr && is_exif(s))
             exif = &s;
     }
-    bool iptc_unchanged = true;
-    std::optional<bytes_t> irb = bytes_t();
+    std::optional<irb_edit> irb = irb_edit();
     if (!edit.iptc.empty())
-        irb = edited_irb(photoshop, edit.iptc, iptc_unchanged);
+        irb = edited_irb(photoshop, edit.iptc);
     std::optional<bytes_t> tiff;
     if (exif != nullptr)
         tiff = edited_exif(exif->payload.subspan(exif_name.size()), edit);
     if (!irb || (exif != nullptr && !tiff) || (tiff && tiff->size() > max_segment_payload - exif_name.size()))
         return std::nullopt;
     constexpr std::size_t irb_chunk = max_segment_payload - photoshop_name.size();
-    // The new Photoshop segments go where the first old one was, else after
-    // the leading application segments.
-    std::size_t irb_at = photoshop.empty() ? 2 : photoshop.front()->at;
-    if (photoshop.empty()) {
-        for (const segment& s : *segments) {
-            if (s.marker < 0xE0 || s.marker > 0xEC)
-                break;
-            irb_at = s.end();
-        }
-    }
+    // A rewritten group's segments go where its first one was; a new group,
+    // after the leading application segments.
+    const std::size_t new_at = after_leading_app_segments(*segments);
     bytes_t out(jpeg.begin(), jpeg.begin() + 2);
-    const auto put_irb = [&] {
-        for (std::size_t at = 0; at < irb->size(); at += irb_chunk)
+    const auto put_group = [&](std::size_t g) {
+        const bytes_t& resources = *irb->rewritten[g];
+        for (std::size_t at = 0; at < resources.size(); at += irb_chunk)
             put_segment(out, 0xED, photoshop_name,
-                        std::span<const std::uint8_t>(*irb).subspan(at, std::min(irb_chunk, irb->size() - at)));
+                        std::span<const std::uint8_t>(resources).subspan(at, std::min(irb_chunk, resources.size() - at)));
+    };
+    const auto put_new_groups = [&] {
+        for (std::size_t g = 0; g < irb->groups.size(); ++g)
+            if (irb->groups[g].segments.empty() && irb->rewritten[g])
+                put_group(g);
     };
     std::size_t copied = 2;
     for (const segment& s : *segments) {
-        if (!iptc_unchanged && s.at == irb_at)
-            put_irb();
-        const bool replaced = (!iptc_unchanged && is_photoshop(s)) || (&s == exif && tiff);
+        if (s.at == new_at)
+            put_new_groups();
+        const auto g = irb->group_of(s);
+        const bool rewritten = g && irb->rewritten[*g];
+        if (rewritten && irb->groups[*g].segments.front() == &s)
+            put_group(*g);
         if (&s == exif && tiff)
             put_segment(out, 0xE1, exif_name, *tiff);
-        else if (!replaced)
+        else if (!rewritten)
             out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(s.at), jpeg.begin() + static_cast<std::ptrdiff_t>(s.end()));
         copied = s.end();
     }
-    if (!iptc_unchanged && irb_at == copied)
-        put_irb();
+    if (new_at == copied)
+        put_new_groups();
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied), jpeg.end());
     return out;
 }

@@ -1,5 +1,6 @@
 // Tests of UTF-8 views, conversion and the case-insensitive comparisons.
 #include "foundation/text.h"
+#include "foundation/windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,25 @@ TEST(Conversion, Utf8IsKeptAndAnythingElseReadAsLatin1)
     EXPECT_EQ(str::utf8_or_latin1("Caf\xE9"), "Caf\xC3\xA9");
     EXPECT_EQ(str::utf8_or_latin1("\xC3"), "\xC3\x83");  // a cut-short sequence is not UTF-8
     EXPECT_EQ(str::utf8_or_latin1(""), "");
+}
+
+// IPTC without a declared character set is Windows-1252 to other readers:
+// 0x80 to 0x9F are its letters and signs, never C1 control characters, and
+// its five undefined bytes stay recoverable as U+F700 plus the byte.
+TEST(Conversion, Windows1252BecomesValidUtf8WithoutControlCharacters)
+{
+    EXPECT_EQ(str::windows1252_to_utf8("Jens Tr\x9F" "biger"), "Jens Tr\xC5\xB8" "biger");
+    EXPECT_EQ(str::windows1252_to_utf8("\x80 \x93q\x94 \x96 \xE9"), "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93 \xC3\xA9");
+    EXPECT_EQ(str::windows1252_to_utf8("\x81\x8D\x8F\x90\x9D"), "\xEF\x9E\x81\xEF\x9E\x8D\xEF\x9E\x8F\xEF\x9E\x90\xEF\x9E\x9D");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string utf8 = str::windows1252_to_utf8(all);
+    EXPECT_TRUE(str::is_valid_utf8(utf8.data(), utf8.size()));
+    for (char c1 = '\x80'; c1 != '\xA0'; ++c1)
+        EXPECT_EQ(utf8.find(std::string("\xC2") + c1), std::string::npos) << "C1 control " << int(static_cast<unsigned char>(c1));
+    EXPECT_EQ(str::utf8_or_windows1252("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(str::utf8_or_windows1252("Tr\x9F" "biger"), "Tr\xC5\xB8" "biger");
 }
 
 TEST(Conversion, Utf16DataBecomesValidUtf8)

@@ -81,6 +81,9 @@ TEST(Iptc, TextsBecomeUtf8)
         {"Utf8Declared", "K\xC3\xB6ln", true, "K\xC3\xB6ln"},
         {"Latin1", "Z\xFCrich", false, "Z\xC3\xBCrich"},
         {"InvalidUtf8Declared", "Z\xFCrich", true, "Z\xC3\xBCrich"},
+        // Undeclared text is Windows-1252 to other readers: no C1 controls.
+        {"Windows1252", "Tr\x9F" "biger \x80", false, "Tr\xC5\xB8" "biger \xE2\x82\xAC"},
+        {"Windows1252Undefined", "a\x81" "b\x9D", false, "a\xEF\x9E\x81" "b\xEF\x9E\x9D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
