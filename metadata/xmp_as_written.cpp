@@ -53,7 +53,7 @@ bool is_space(char c)
 }
 
 // `text` with every `from` replaced by `to`, in one pass.
-std::string replaced(std::string_view text, std::string_view from, std::string_view to)
+std::string replaced_all(std::string_view text, std::string_view from, std::string_view to)
 {
     std::string out;
     out.reserve(text.size());
@@ -162,9 +162,9 @@ std::string as_written_text(std::string_view packet)
 {
     std::string text = with_kept_aliases(packet);
     for (const char quote : {'"', '\''})
-        text = replaced(text, about_uuid(quote, ""), about_uuid(quote, kept_uuid));
+        text = replaced_all(text, about_uuid(quote, ""), about_uuid(quote, kept_uuid));
     for (const char quote : {'"', '\''})
-        text = replaced(text, default_language(quote, "x-default"), default_language(quote, stand_in_default_language));
+        text = replaced_all(text, default_language(quote, "x-default"), default_language(quote, stand_in_default_language));
     return text;
 }
 
@@ -185,11 +185,11 @@ std::string kept_name(const char* schema, const char* name)
 void put_back_as_written(std::string& text, bool keep_length)
 {
     const std::size_t length = text.size();
-    text = replaced(text, ":" + std::string(kept_prefix), ":");
+    text = replaced_all(text, ":" + std::string(kept_prefix), ":");
     for (const char quote : {'"', '\''})
-        text = replaced(text, about_uuid(quote, kept_uuid), about_uuid(quote, ""));
+        text = replaced_all(text, about_uuid(quote, kept_uuid), about_uuid(quote, ""));
     for (const char quote : {'"', '\''})
-        text = replaced(text, default_language(quote, stand_in_default_language), default_language(quote, "x-default"));
+        text = replaced_all(text, default_language(quote, stand_in_default_language), default_language(quote, "x-default"));
     const auto end = text.rfind("<?xpacket end");
     if (keep_length && text.size() < length && end != std::string::npos)
         text.insert(end, length - text.size(), ' ');

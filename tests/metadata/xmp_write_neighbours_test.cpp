@@ -115,8 +115,9 @@ TEST_P(NeighbourFields, StayAsTheyWereAfterARatingAndATag)
     EXPECT_EQ(sorted_fields(edited, changed), before);
     EXPECT_EQ(writer_checks::frame_digests(path), frames);
     EXPECT_EQ(writer_checks::ffmpeg_errors(path), errors);
-    if (c.sidecar)
+    if (c.sidecar) {
         EXPECT_EQ(read_file(path), file_bytes) << "a file with a sidecar is never written";
+    }
     const std::string xml = writer_checks::exiftool_xml(edited);
     EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "3");
     prop::set read = writer_checks::read_back(path);
