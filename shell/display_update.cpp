@@ -11,6 +11,7 @@
 #include "metadata/file_type.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
+#include "shell/cloud_listing.h"
 #include "shell/media_display.h"
 #include "shell/media_queues.h"
 #include "shell/navigation_state.h"
@@ -113,7 +114,8 @@ media_playback::media_playback(parts with)
     : m_context(with.context), m_options(with.options), m_shell(with.shell), m_async(with.async),
       m_queues(with.queues), m_index(with.index), m_media(with.media), m_selection(with.selection),
       m_navigation(with.navigation), m_fades(with.fades), m_window(with.window),
-      m_services{with.async, with.context.events, with.context.animate}, m_default_wait(with.context.events.exit, release_bound_ms)
+      m_cloud(std::make_unique<cloud_thumbnails>(with.options)),
+      m_services{with.async, with.context.events, with.context.animate, *m_cloud}, m_default_wait(with.context.events.exit, release_bound_ms)
 {
 }
 

@@ -23,6 +23,7 @@
 // loads (async workers); their results come back as user-interface tasks.
 #pragma once
 
+#include "catalogue/cloud_thumbnail_source.h"
 #include "foundation/no_copy.h"
 #include "media/frame_sink.h"
 #include "media/geometry.h"
@@ -245,6 +246,7 @@ private:
     navigation_state& m_navigation;
     view_fades& m_fades;
     window_status& m_window;
+    std::unique_ptr<cloud_thumbnail_source_i> m_cloud;  // the pictures of cloud listing items
     element_services m_services;
     blocking_release_wait m_default_wait;
     release_wait_i* m_release_wait = &m_default_wait;

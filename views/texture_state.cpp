@@ -3,7 +3,9 @@
 #include "views/texture_state.h"
 
 #include "catalogue/async_strategy.h"
+#include "catalogue/cloud_thumbnail_source.h"
 #include "catalogue/file_item.h"
+#include "catalogue/item_snapshot.h"
 #include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "foundation/global_events.h"
@@ -115,8 +117,8 @@ void texture_state::set_layout_rect(element_services& services, const pix::recti
 
 void texture_state::request_full_picture(element_services& services)
 {
-    if (!full_picture || !item || item->origin == origin_cloud_listing)
-        return;  // cloud listings have no picture to load here
+    if (!full_picture || !item)
+        return;
     const std::uint64_t thumbnail_loaded =
         item->properties.get_date(prop::last_thumbnail_load, date_t()).value();
     const bool changed = last_request < item->modified || last_request < thumbnail_loaded;
@@ -136,6 +138,10 @@ void texture_state::post_full_load(element_services& services)
 {
     requested = true;
     last_request = date_t::now().value();
+    if (item->origin == origin_cloud_listing) {
+        post_cloud_load(services);
+        return;
+    }
     services.async.queue_async([&services, element = shared_from_this(), path = item->path()] {
         pix::image full;
         prop::set properties;
@@ -152,6 +158,30 @@ void texture_state::post_full_load(element_services& services)
         // The file's own orientation: a turn may have changed it since the
         // element was made from the item.
         const std::int32_t orientation = properties.get_int(prop::orientation, 1);
+        services.async.queue_ui([&services, element, full = std::move(full), orientation]() mutable {
+            element->orientation = orientation;
+            element->take_full_picture(std::move(full), services);
+        });
+    });
+}
+
+void texture_state::post_cloud_load(element_services& services)
+{
+    services.async.queue_async([&services, element = shared_from_this(), shown = snapshot_of(item)] {
+        pix::image full;
+        std::int32_t orientation = 1;
+        try {
+            full = services.cloud.load(shown, cloud_picture_limit.cx, cloud_picture_limit.cy);
+            if (!full.is_complete())
+                return;  // the requested flag stays: a new load follows only a change of the item
+            // The rendition's own EXIF orientation: a service may send the
+            // pixels as stored with their orientation, or turned upright.
+            pix::codecs reader;
+            orientation = reader.picture_orientation(full);
+        } catch (const std::exception& error) {
+            log_exception("void te::texture_state::request_full_picture(te::element_services&)", error);
+            return;
+        }
         services.async.queue_ui([&services, element, full = std::move(full), orientation]() mutable {
             element->orientation = orientation;
             element->take_full_picture(std::move(full), services);

@@ -44,18 +44,21 @@ class media_canvas;
 namespace te {
 
 class async_strategy;
+class cloud_thumbnail_source_i;
 struct video_frame_buffer;
 class file_item;
 class global_events;
 
 // What an element posts work through, signals and follows: the async
-// workers, the user-interface queue, the repaint and layout events, and the
-// run's animation switch (app_context::animate). All outlive every element
-// and job.
+// workers, the user-interface queue, the repaint and layout events, the
+// run's animation switch (app_context::animate), and the pictures of cloud
+// listing items (their online service's renditions). All outlive every
+// element and job.
 struct element_services {
     async_strategy& async;
     global_events& events;
     const std::atomic<bool>& animate;
+    cloud_thumbnail_source_i& cloud;
 };
 
 // A picture drawn once: its texture (shared with the batches), where and
@@ -67,6 +70,10 @@ struct drawn_picture {
 };
 
 struct texture_state : std::enable_shared_from_this<texture_state> {
+    // The largest rendition a cloud listing item's full picture is asked
+    // for (its service fits the picture into it).
+    static constexpr pix::sizei cloud_picture_limit{1920, 1080};
+
     // Each make_* starts the fade by invariant 3 with `animate`, the run's
     // animation switch.
 
@@ -96,7 +103,10 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // Posts the load of a photo's full picture when it is due: not asked
     // before and the layout is wider than the picture, or a placeholder
     // stands in; asked before only when the file or its thumbnail changed
-    // since. A picture that does not load leaves the element as it is.
+    // since. A local photo is read from its file; a photo of a cloud
+    // listing is its service's rendition of at most 1920 x 1080
+    // (cloud_picture_limit). A picture that does not load leaves the
+    // element as it is.
     void request_full_picture(element_services& services);
     // Posts the load of a photo's full picture again now, when one was
     // asked for before: its file was just rewritten (a turn), and the list
@@ -166,8 +176,10 @@ private:
     // (a lossless turn), only takes its place: the texture stays.
     void take_full_picture(pix::image full, element_services& services);
     pix::sizei target_size() const;
-    // Posts the load of the full picture of `item` (a local photo).
+    // Posts the load of the full picture of `item`: its file, or its
+    // service's rendition for a cloud listing item.
     void post_full_load(element_services& services);
+    void post_cloud_load(element_services& services);
     // The fade of a new picture (invariant 3).
     void start_fade(bool animate);
 };

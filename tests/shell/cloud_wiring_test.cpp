@@ -13,6 +13,7 @@
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
 #include "views/items_source.h"
+#include "views/texture_state.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
@@ -249,6 +250,34 @@ TEST_F(CloudWiring, ThePictureCommandsTakeTheOriginalOfAListedPhoto)
     EXPECT_TRUE(handed->is_complete());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(handed->bytes().data()), handed->bytes().size()), jpeg);
     EXPECT_EQ(temporary_files(), before) << "the fetched file is removed";
+    frame.close();
+}
+
+// The side panel, the large view and full screen show a listed photo's
+// picture, not the placeholder that stands in until it comes: the display
+// element of the selected photo asks the service for a rendition of at
+// most 1920 x 1080 on a worker and shows what it sends.
+TEST_F(CloudWiring, TheDisplayShowsTheServicesRenditionOfAListedPhoto)
+{
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
+    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    content.state().selection().select(listed_cloud_item(), /*toggle=*/false, /*extend=*/false);
+    content.state().playback().update_display();
+    const std::vector<std::shared_ptr<te::texture_state>>& elements = content.state().media().elements();
+    ASSERT_FALSE(elements.empty());
+    const std::shared_ptr<te::texture_state> shown = elements.front();
+    ASSERT_EQ(shown->item, listed_cloud_item());
+    EXPECT_TRUE(shown->placeholder) << "no thumbnail was asked for: the placeholder stands in";
+
+    shown->set_layout_rect(content.state().playback().services(), {0, 0, 800, 600});  // the side panel's place
+    ASSERT_TRUE(pump_at_most([&] { return !shown->placeholder; })) << "the rendition came";
+    EXPECT_EQ(asked("GET /r/cloud-1=w1920-h1080 "), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown->picture.bytes().data()), shown->picture.bytes().size()),
+              jpeg);
     frame.close();
 }
 

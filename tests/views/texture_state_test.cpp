@@ -4,7 +4,10 @@
 // what it has; drawn through the canvas (recording backend) with its
 // shadow, cross-fade and the previous picture released at full opacity.
 #include "catalogue/async_strategy.h"
+#include "catalogue/cloud_item_info.h"
+#include "catalogue/cloud_thumbnail_source.h"
 #include "catalogue/file_item.h"
+#include "catalogue/item_snapshot.h"
 #include "foundation/app_context.h"
 #include "media/codecs.h"
 #include "media/jpeg_encoder.h"
@@ -73,12 +76,37 @@ te::blob jpeg_bytes(int width, int height, std::uint8_t level)
     return encoder.encode(width, height, width * 4, pixels.data(), 90);
 }
 
+// An online service that answers with `rendition` (empty: none) and
+// remembers what it was asked for.
+class recording_cloud final : public te::cloud_thumbnail_source_i {
+public:
+    pix::image load(const te::file_snapshot& item, int width, int height) override
+    {
+        asked.push_back(std::string(item.cloud_id.c_str()) + " " + std::to_string(width) + "x" + std::to_string(height));
+        return rendition;
+    }
+
+    pix::image rendition;
+    std::vector<std::string> asked;
+};
+
+// A photo of the cloud listing of account "gp-key" with the id `id`.
+std::shared_ptr<te::file_item> cloud_photo(const std::string& id)
+{
+    te::cloud_item_info info;
+    info.account_id = "gp-key";
+    info.id = id;
+    info.properties.set_string(prop::file_name, "harbour.jpg");
+    return std::make_shared<te::file_item>(info);
+}
+
 class TextureState : public testing::Test {
 protected:
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     staged_async async;
     std::atomic<bool> animate{false};  // places jump, fades start opaque
-    te::element_services services{async, context.events, animate};
+    recording_cloud cloud;
+    te::element_services services{async, context.events, animate, cloud};
 };
 
 TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
@@ -191,6 +219,48 @@ TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
     EXPECT_TRUE(element->requested);
     element->set_layout_rect(services, {0, 0, 801, 600});
     EXPECT_TRUE(async.workers.empty()) << "no new load until the item changes";
+}
+
+// A photo of an online listing shows its service's rendition, asked for
+// at most 1920 x 1080, in place of the thumbnail or placeholder; the
+// service is never asked for a local photo's picture, and a rendition that
+// does not come leaves the element as it was until the item changes.
+TEST_F(TextureState, ACloudPhotoShowsItsServicesRendition)
+{
+    auto photo = cloud_photo("item-7");
+    ASSERT_EQ(photo->origin, te::origin_cloud_listing);
+    auto element = te::texture_state::make_for_item(photo, false);
+    ASSERT_TRUE(element->placeholder) << "no thumbnail yet";
+    element->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u) << "the rendition is loaded on a worker";
+    EXPECT_TRUE(cloud.asked.empty()) << "not on the user-interface thread";
+    async.run_worker(0);
+    EXPECT_EQ(cloud.asked, (std::vector<std::string>{"item-7 1920x1080"}));
+    EXPECT_TRUE(element->placeholder) << "the service sent nothing";
+    element->set_layout_rect(services, {0, 0, 801, 600});
+    EXPECT_TRUE(async.workers.empty()) << "no new load until the item changes";
+
+    cloud.rendition = pix::image(jpeg_bytes(1600, 1200, 80));
+    auto shown = te::texture_state::make_for_item(photo, false);
+    shown->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    EXPECT_FALSE(shown->placeholder);
+    EXPECT_EQ(shown->picture.width(), 1600u);
+    EXPECT_EQ(shown->full_size, (pix::sizei{1600, 1200}));
+    EXPECT_TRUE(shown->needs_scaled) << "decoded anew at its laid-out size";
+    EXPECT_TRUE(context.events.layout.try_wait());
+
+    test_support::temp_folder folder;
+    const te::blob local_bytes = jpeg_bytes(1024, 768, 70);
+    auto local = file_at(folder.write("local.jpg", std::string_view(reinterpret_cast<const char*>(local_bytes.data()),
+                                                                    local_bytes.size())));
+    auto local_element = te::texture_state::make_for_item(local, false);
+    local_element->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    EXPECT_EQ(local_element->picture.width(), 1024u) << "read from its file";
+    EXPECT_EQ(cloud.asked.size(), 2u) << "the service was not asked for a local photo";
 }
 
 // What `element` drew last, as pixels: its picture as stored, each stored
