@@ -47,7 +47,7 @@ void about_view::build(ui::control_host& page, std::vector<navigation_link>& lin
 
     auto welcome = make_section_title(page, "Welcome");
     welcome->children = {
-        label("Tessavorin helps you organize your Photos and Videos."),
+        label("Tessavorin is designed to help organize your Photos and Videos."),
         label("The first time Tessavorin runs it scans or indexes your photos and videos to enable searching. You "
               "can change index options on the settings screen."),
         make_ok_button(page, host),

@@ -116,6 +116,29 @@ TEST(AboutView, EscapeReturnsToTheItemsAndOtherKeysStayOnThePage)
     EXPECT_EQ(rig.host.switches.size(), 1u);
 }
 
+// The labels of the section titled `section` on `page`.
+std::vector<std::string> section_labels(ui::control_host& page, const std::string& section)
+{
+    std::vector<std::string> out;
+    for (const auto& control : page.controls())
+        if (const auto title = std::dynamic_pointer_cast<ui::Title>(control); title && title->text() == section)
+            for (const auto& child : title->children)
+                if (const auto label = std::dynamic_pointer_cast<ui::Label>(child))
+                    out.push_back(label->text());
+    return out;
+}
+
+TEST(AboutView, TheWelcomeSectionGreetsWithItsTwoLines)
+{
+    about_rig rig;
+    rig.activate();
+    const std::vector<std::string> wanted{
+        "Tessavorin is designed to help organize your Photos and Videos.",
+        "The first time Tessavorin runs it scans or indexes your photos and videos to enable searching. You can "
+        "change index options on the settings screen."};
+    EXPECT_EQ(section_labels(*rig.view.page(), "Welcome"), wanted);
+}
+
 TEST(AboutView, ShowsVersionAndOpensTheSitePages)
 {
     about_rig rig;
