@@ -6,6 +6,7 @@
 #include "foundation/error_log.h"
 #include "foundation/known_folders.h"
 #include "foundation/status.h"
+#include "foundation/text.h"
 #include "foundation/text_format.h"
 #include "foundation/zip_file.h"
 #include "media/codecs.h"
@@ -53,32 +54,45 @@ bool copy_file(const std::string& source, const std::string& target)
     return std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) && !error;
 }
 
-// True for the bytes a name handed to the desktop's mail program may hold:
-// xdg-email puts the paths unescaped into the mail program's command.
+// True for the ASCII bytes a name handed to the desktop's mail program may
+// hold: xdg-email puts the paths unescaped into the mail program's
+// command, where quotes, commas and the like would end the path.
 bool is_clean_name_char(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
-           c == '-';
+           c == '-' || c == '_';
 }
 
-// `name` with every other byte left out: its stem without a leading dot,
-// blank or dash (no hidden file, nothing read as an option), else
-// "attachment"; its extension of letters and digits only.
+// `name` with every other byte left out (the letters of other scripts, the
+// bytes from 0x80 on, stay when the name is valid UTF-8): its stem without
+// a leading dot, blank or dash (no hidden file, nothing read as an
+// option), else "attachment"; its extension of letters and digits only.
 std::string clean_attachment_name(const std::string& name)
 {
     const std::string extension = extension_of(name);
+    const bool utf8 = str::is_valid_utf8(name.data(), name.size());
     std::string stem;
     for (char c : name.substr(0, name.size() - extension.size()))
-        if (is_clean_name_char(c))
+        if (is_clean_name_char(c) || (utf8 && static_cast<unsigned char>(c) >= 0x80))
             stem += c;
     stem.erase(0, std::min(stem.find_first_not_of(". -"), stem.size()));
     if (stem.empty())
         stem = "attachment";
     std::string clean_extension;
     for (char c : extension)
-        if (is_clean_name_char(c) && c != ' ' && c != '.' && c != '-')
+        if (is_clean_name_char(c) && c != ' ' && c != '.' && c != '-' && c != '_')
             clean_extension += c;
     return clean_extension.empty() ? stem : stem + "." + clean_extension;
+}
+
+// Puts the file `source` at `target` in the private folder `where`: a
+// converted copy already there is renamed (one copy per attachment),
+// any other file is copied. False on failure.
+bool hand_over_copy(const std::string& source, const std::string& where, const std::string& target)
+{
+    if (std::filesystem::path(source).parent_path() == std::filesystem::path(where))
+        return platform::rename_no_replace(source, target).ok();
+    return copy_file(source, target);
 }
 
 // `clean` numbered `n`: "a 2.jpg".
@@ -296,7 +310,7 @@ void email_sender::send_desktop(results_i& results)
             copy = where + "/" + copy_name;
         }
         handed[copy_name] = true;
-        if (copy != file.str() && !copy_file(file.str(), copy)) {
+        if (copy != file.str() && !hand_over_copy(file.str(), where, copy)) {
             results.complete_with_message(desktop_mail_failure);
             return;
         }

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -308,6 +309,42 @@ TEST(EmailSender, TheDesktopRoadHandsEveryFileToTheMailProgramUnderItsName)
         << "the mail program reads the files later: they stay until the next start";
     te::sweep_outgoing_mail(f.outbox);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The names of the files in `folder`, in order.
+std::vector<std::string> files_in(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A camera's "IMG_0001.jpg" reaches the mail program under its own name:
+// underscores and letters of other scripts are nothing a shell or a
+// mailto: address reads. Each attachment is in the private folder once:
+// a reduced copy made there is handed over itself, or renamed when its
+// name had to be cleaned, never copied a second time.
+TEST(EmailSender, TheDesktopRoadKeepsOwnNamesAndOneCopyOfEachFile)
+{
+    sender_files f;
+    const fake_xdg_email xdg_email(f.folder, 0);
+    const std::string camera = f.folder.write("card/IMG_0001.jpg", test_support::jpeg_bytes(64, 48));
+    const std::string place = f.folder.write("card/\xc3\x85rhus_2.jpg", test_support::jpeg_bytes(64, 48));
+    const std::string comma = f.folder.write("card/a,b.png", test_support::png_bytes(64, 48));
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(camera), te::file_path(place), te::file_path(comma)}, false, true, 32,
+                         90);
+    sender.send(run, te::email_settings{});
+    ASSERT_EQ(run.closing, "");
+    const std::string folder = sender.private_folder();
+    const std::vector<std::string> expected{"--attach", folder + "/IMG_0001.jpg", "--attach", folder + "/ab.jpg",
+                                            "--attach", folder + "/\xc3\x85rhus_2.jpg"};
+    EXPECT_EQ(xdg_email.arguments(), expected);
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"IMG_0001.jpg", "ab.jpg", "\xc3\x85rhus_2.jpg"}))
+        << "one copy of each attachment";
 }
 
 TEST(EmailSender, AMailProgramThatFailsIsReported)
