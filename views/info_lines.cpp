@@ -5,6 +5,7 @@
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "foundation/text.h"
+#include "foundation/words.h"
 #include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "render/command_ids.h"
@@ -140,7 +141,8 @@ public:
     // The picture's size as seen (a photo shown turned, turned), a search
     // for its stored size.
     void dimensions_line();
-    // The tags under their icon, each a search for it.
+    // The tags under their icon, each a search for it, quoted as tag
+    // lists are when it holds a blank.
     void tag_lines();
     void audio_tracks();
     void description();
@@ -388,7 +390,9 @@ void line_builder::tag_lines()
             continue;
         search_t search;
         search.add_property(tag);
-        search_line(search, tag.value.text, 0);
+        // As tag lists are written: a tag of several words in quotes, so
+        // that "Greek islands" and holiday read as two tags.
+        search_line(search, str::quote_if_needed(str::text_range(tag.value.text)), 0);
     }
 }
 

@@ -571,6 +571,26 @@ TEST(InfoLines, PlacePartsArePartedByCommasAndAFormatIsNotTheCodecAgain)
     EXPECT_TRUE(w.has("mp4")) << "a format other than the codec is shown";
 }
 
+// Each tag is its own search, written as tag lists are: a tag of several
+// words in quotes, so that two tags never read as one run of words.
+TEST(InfoLines, TagsOfSeveralWordsAreQuotedAndEachSearchesForItself)
+{
+    media_panel_world w;
+    const auto photo = media_panel_file("p.jpg");
+    photo->properties.set_string(prop::tag, "Greek islands");
+    photo->properties.set_string(prop::tag, "holiday");
+    w.show(photo);
+    EXPECT_TRUE(w.has("\"Greek islands\""));
+    EXPECT_TRUE(w.has("holiday"));
+    EXPECT_FALSE(w.has("Greek islands"));
+    for (ui::ui_element& e : w.panel.elements().entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get());
+            text && text->text() == "\"Greek islands\"")
+            e.on_click();
+    ASSERT_FALSE(w.host.log.empty());
+    EXPECT_NE(w.host.log.back().find("Greek islands"), std::string::npos) << w.host.log.back();
+}
+
 TEST(InfoLines, OneOfEachPairAndPlaceAndCameraLines)
 {
     media_panel_world w;
