@@ -99,7 +99,7 @@ private:
             return 4;
         if (te::load_be32(head.data() + 4) == box_type("hdlr"))
             return 0;
-        throw std::runtime_error("MP4: cannon detect hdlr after meta block");
+        throw std::runtime_error("MP4: the file's metadata is damaged and cannot be read");
     }
 
     const te::byte_source_i& m_source;

@@ -400,7 +400,7 @@ TEST(Mp4Atoms, ReadsBothMetaFormsAndNamesABadOne)
         if (ok)
             EXPECT_NE(tree->root.find({box_type("moov"), box_type("udta"), box_type("meta"), box_type("ilst")}), nullptr);
         else
-            EXPECT_EQ(tree.text(), "MP4: cannon detect hdlr after meta block");
+            EXPECT_EQ(tree.text(), "MP4: the file's metadata is damaged and cannot be read");
     }
 }
 
