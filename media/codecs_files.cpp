@@ -200,6 +200,7 @@ platform::result<pix::surface> pix::codecs::decode_by_system_readers(const te::b
     pix::surface decoded = decode_with_platform(pix::const_buffer(bytes));
     if (!decoded.is_valid())
         return surface_result::failure(EBADMSG, "no reader of the system knows the picture");
+    (void)te::read_system_picture_header(std::span(bytes.data(), bytes.size()), set);
     if (set.is_null(prop::dimensions))
         prop::set_picture_size(set, decoded.width, decoded.height);
     return decoded;

@@ -5,6 +5,7 @@
 #include "foundation/error_log.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
+#include "foundation/string_pool.h"
 #include "media/av_format.h"
 #include "media/psd_reader.h"
 #include "media/raw_reader.h"
@@ -13,10 +14,17 @@
 #include "metadata/image.h"
 #include "metadata/media_scanner.h"
 #include "metadata/photo_reader.h"
+#include "metadata/picture_size.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
 #include "metadata/xmp_files.h"
+#include "platform/picture_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace te {
 namespace {
@@ -28,8 +36,9 @@ constexpr const char* format_read_place =
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
 // A picture by its first bytes: a Photoshop document's properties (a
-// document has no embedded picture), else the photo reader. A document cut
-// short keeps what was read and goes on as a photo.
+// document has no embedded picture), else the photo reader, else, for the
+// formats only the system's readers know, their size and format. A
+// document cut short keeps what was read and goes on as a photo.
 platform::result<void> read_picture(const reader_input& input, pix::image& picture, prop::set& set)
 {
     try {
@@ -37,7 +46,14 @@ platform::result<void> read_picture(const reader_input& input, pix::image& pictu
             return {};
     } catch (const pix::psd::truncated&) {
     }
-    return prop::photo::read(input, picture, set);
+    platform::result<void> as_photo = prop::photo::read(input, picture, set);
+    if (as_photo)
+        return as_photo;
+    const std::uint64_t head_size = std::min<std::uint64_t>(input.bytes.size(), system_picture_head_bytes);
+    const auto head = whole(input.bytes).bytes(0, head_size, system_picture_head_bytes);
+    if (head && read_system_picture_header(*head, set))
+        return {};
+    return as_photo;
 }
 
 // A camera raw file: its directories as a photo, then the camera and the
@@ -112,6 +128,23 @@ platform::result<void> read_logged(format_reader read, const reader_input& input
 }
 
 }  // namespace
+
+platform::result<void> read_system_picture_header(std::span<const std::uint8_t> head, prop::set& set)
+{
+    platform::picture_reader reader(head);
+    const std::optional<platform::picture_header> header = reader.header();
+    if (!header)
+        return platform::result<void>::failure(EBADMSG, "no reader of the system knows the picture");
+    if (set.is_null(prop::dimensions))
+        prop::set_picture_size(set, header->width, header->height);
+    if (set.is_null(prop::format) && !header->format.empty()) {
+        std::string word = header->format;
+        for (char& c : word)
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        set.set_text(prop::format, str::string_pool::instance().intern(str::text_range(word)));
+    }
+    return {};
+}
 
 std::span<const reader_row> format_readers()
 {

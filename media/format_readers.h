@@ -9,6 +9,8 @@
 #include "metadata/format_reader.h"
 #include "platform/result.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace te {
@@ -26,6 +28,17 @@ std::span<const reader_row> format_readers();
 
 // The reader of `id`.
 format_reader find_format_reader(file_reader id);
+
+// How many of a file's first bytes read_system_picture_header is given:
+// the headers of the formats it serves lie at their start.
+inline constexpr std::size_t system_picture_head_bytes = 1 << 20;
+
+// The size and format of a picture that only the system's image readers
+// know (ICO, PBM, PGM, PPM, TGA, WBMP, XBM, XPM, ...), from `head`, its
+// first bytes: sets Dimensions and Format (the reader's name of the format
+// in capitals: "ICO", "PPM"), each only where `set` has none yet. Fails,
+// with `set` unchanged, when no reader knows the bytes.
+[[nodiscard]] platform::result<void> read_system_picture_header(std::span<const std::uint8_t> head, prop::set& set);
 
 // Reads the metadata of the file at `path` with the reader of its file type
 // (by its name). A video or audio file whose reader gives false is read by

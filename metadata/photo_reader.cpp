@@ -45,7 +45,9 @@ platform::result<void> read(const te::reader_input& input, pix::image& picture, 
     if (scan.type == pix::format_none)
         return platform::result<void>::failure(EBADMSG, "photo: the first bytes name no picture format");
     prop::set_picture_size(set, scan.width, scan.height);
-    set.set_text(prop::format, str::string_pool::instance().intern_static(pix::format_name(scan.type)));
+    // A RIFF picture is named by its form: WebP is the one the readers know.
+    const char* format = scan.webp ? "WEBP" : pix::format_name(scan.type);
+    set.set_text(prop::format, str::string_pool::instance().intern_static(format));
 
     const te::byte_window data = te::whole(source);
     if (!scan.exif.empty())

@@ -386,6 +386,7 @@ void photo_scanner::scan_riff(const te::byte_window& data)
     static constexpr std::uint64_t first_payload = first_chunk + 8;
     if (data.length <= first_payload || !data.matches(8, te::literal_bytes("WEBP")))
         return;
+    webp = true;
     const auto chunk = data.code(first_chunk);
     const auto size = chunk ? webp_size(*chunk, data.sub(first_payload, data.length - first_payload)) : std::nullopt;
     if (!size)

@@ -37,6 +37,7 @@ public:
     int components = 0;        // JPEG component count
     std::uint8_t frame = 0;    // JPEG frame marker: 0xC0 baseline, 0xC1 extended, 0xC2 progressive, 0xC3 lossless...
     bool adobe = false;        // a JPEG APP14 "Adobe" segment (its CMYK is stored inverted)
+    bool webp = false;         // a RIFF file of form "WEBP"
     // JPEG: the offset of the first segment that is neither APPn nor a
     // comment, where the coded picture (tables, frame, scans) begins; 0
     // when the walk did not reach one.

@@ -84,6 +84,20 @@ bool has_tga_footer(std::span<const std::uint8_t> bytes)
            && std::memcmp(bytes.data() + bytes.size() - signature_size, tga_footer + 8, signature_size) == 0;
 }
 
+// The name of the format of `bytes` as its reader gives it, lower case;
+// an icon or cursor, whose reader names none, by its header's type word.
+std::string picture_format_name(const QImageReader& reader, const QByteArray& bytes)
+{
+    const QByteArray named = reader.format().toLower();
+    if (!named.isEmpty() || bytes.size() < 4 || bytes[0] != 0 || bytes[1] != 0 || bytes[3] != 0)
+        return named.toStdString();
+    if (bytes[2] == 1)
+        return "ico";
+    if (bytes[2] == 2)
+        return "cur";
+    return {};
+}
+
 bool format_has_alpha(QImage::Format format)
 {
     return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
@@ -146,7 +160,8 @@ std::optional<picture_header> picture_reader::header()
     const QSize size = m->reader.size();
     if (!size_allowed(size.width(), size.height()))
         return std::nullopt;
-    m->header = picture_header{size.width(), size.height(), format_has_alpha(m->reader.imageFormat())};
+    m->header = picture_header{size.width(), size.height(), format_has_alpha(m->reader.imageFormat()),
+                               picture_format_name(m->reader, m->bytes)};
     return m->header;
 }
 
@@ -172,7 +187,7 @@ result<picture_header> picture_reader::read(std::uint8_t* rows, std::ptrdiff_t s
         const int from = y < height ? width : 0;
         std::memset(rows + y * stride + from * 4, 0, static_cast<std::size_t>(h->width - from) * 4);
     }
-    return picture_header{h->width, h->height, has_alpha};
+    return picture_header{h->width, h->height, has_alpha, h->format};
 }
 
 }  // namespace platform

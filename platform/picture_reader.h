@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,7 @@ struct picture_header {
     int width = 0;
     int height = 0;
     bool has_alpha = false;  // as far as the header tells
+    std::string format;      // the reader's name of the format, lower case ("ico", "ppm", "webp"); may be empty
 };
 
 class picture_reader final {

@@ -44,7 +44,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
     } cases[] = {
         {"pictures", "large.jpg", {300, 225}, false, "JPEG"},
         {"pictures", "alpha.png", {4, 2}, true, "PNG"},
-        {"pictures", "textured.webp", {64, 48}, false, "Unknown"},
+        {"pictures", "textured.webp", {64, 48}, false, "WEBP"},
         {"pictures", "opaque.tif", {30, 20}, false, "TIFF"},
         {"media", "id3v23.mp3", {16, 16}, false, "mp3"},  // its cover picture
         {"av", "steps.mkv", {300, 225}, false, "mkv"},     // a frame, enlarged to the box
@@ -293,39 +293,85 @@ std::string wbmp_rows()
     return rows;
 }
 
+// Grey levels, black on the left, white on the right.
+std::string system_format_pgm()
+{
+    return "P5\n4 2\n255\n" + bytes_of({0, 0, 255, 255, 0, 0, 255, 255});
+}
+
+// Eight rows of 16 one-bit pixels (a file of more than 16 bytes), 1
+// black: the left half.
+std::string system_format_pbm()
+{
+    std::string rows;
+    for (int row = 0; row < 8; ++row)
+        rows += bytes_of({0xFF, 0x00});
+    return "P4\n16 8\n" + rows;
+}
+
+// An icon of one 4 x 2 picture of 32 bits (blue, green, red, alpha; rows
+// from the bottom), its mask all clear.
+std::string system_format_ico()
+{
+    std::string out = bytes_of({0, 0, 1, 0, 1, 0});                          // icon, one picture
+    out += bytes_of({4, 2, 0, 0, 1, 0, 32, 0, 40 + 32 + 8, 0, 0, 0, 22, 0, 0, 0});  // its entry
+    out += bytes_of({40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0});    // header: height of picture and mask
+    out += std::string(24, '\0');
+    const std::string green = bytes_of({30, 200, 10, 255});
+    const std::string blue = bytes_of({255, 0, 0, 255});
+    for (int row = 0; row < 2; ++row)
+        out += green + green + blue + blue;
+    return out + std::string(8, '\0');  // the mask: two rows of four bytes
+}
+
 constexpr char system_format_xpm[] =
     "/* XPM */\nstatic char *tiny[] = {\n\"4 2 2 1\",\n\"g c #0AC81E\",\n\"b c #0000FF\",\n\"ggbb\",\n\"ggbb\"};\n";
 // One bits: black on the left.
 constexpr char system_format_xbm[] =
     "#define tiny_width 4\n#define tiny_height 2\nstatic unsigned char tiny_bits[] = {\n 0x03, 0x03 };\n";
 
-TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
+using bgr = std::array<int, 3>;
+
+// A picture in a format only the system's readers know: its bytes, the
+// colours of its left and right halves, its format word and size.
+struct system_format_case {
+    const char* name;
+    std::string bytes;
+    bgr left;
+    bgr right;
+    const char* format;
+    int width = 4;
+    int height = 2;
+};
+
+std::vector<system_format_case> system_format_cases()
 {
-    const test_support::temp_folder folder;
-    using bgr = std::array<int, 3>;
     const bgr green{30, 200, 10};
     const bgr blue{255, 0, 0};
     const bgr black{0, 0, 0};
     const bgr white{255, 255, 255};
-    const struct {
-        const char* name;
-        std::string bytes;
-        bgr left;
-        bgr right;
-        int width = 4;
-        int height = 2;
-    } cases[] = {
-        {"tiny.ppm", system_format_ppm(), green, blue},
-        {"tiny.tga", system_format_tga(24), green, blue},
-        {"upward.tga", system_format_tga(32), green, blue},
+    return {
+        {"tiny.ppm", system_format_ppm(), green, blue, "PPM"},
+        {"tiny.pgm", system_format_pgm(), black, white, "PGM"},
+        {"small.pbm", system_format_pbm(), black, white, "PBM", 16, 8},
+        {"tiny.tga", system_format_tga(24), green, blue, "TGA"},
+        {"upward.tga", system_format_tga(32), green, blue, "TGA"},
         // With the 2.0 footer, as FFmpeg and most editors write it.
-        {"footed.tga", system_format_tga(24) + std::string("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26), green, blue},
-        {"tiny.xpm", system_format_xpm, green, blue},
-        {"tiny.xbm", system_format_xbm, black, white},
+        {"footed.tga", system_format_tga(24) + std::string("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26), green, blue,
+         "TGA"},
+        {"tiny.xpm", system_format_xpm, green, blue, "XPM"},
+        {"tiny.xbm", system_format_xbm, black, white, "XBM"},
+        {"tiny.ico", system_format_ico(), green, blue, "ICO"},
         // Type 0, no extension headers, 16 x 8 (the reader wants the exact
         // size); bit 1 white: the right half.
-        {"small.wbmp", bytes_of({0, 0, 16, 8}) + wbmp_rows(), black, white, 16, 8},
+        {"small.wbmp", bytes_of({0, 0, 16, 8}) + wbmp_rows(), black, white, "WBMP", 16, 8},
     };
+}
+
+TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
+{
+    const test_support::temp_folder folder;
+    const std::vector<system_format_case> cases = system_format_cases();
     pix::codecs c;
     const auto colour = [](const pix::surface& s, int x, int y) {
         const auto p = test_pictures::pixel(s, x, y);
@@ -343,6 +389,7 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
         EXPECT_EQ(colour(thumbnail, 0, k.height - 1), k.left);
         EXPECT_EQ(colour(thumbnail, k.width - 1, 0), k.right);
         EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), std::make_pair(k.width, k.height));
+        EXPECT_EQ(text(set, prop::format), k.format);
 
         // The whole picture, as the viewer loads it: its pixels unchanged.
         prop::set whole;
@@ -360,6 +407,23 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
     prop::set set;
     EXPECT_FALSE(c.thumbnail(te::file_path(folder.write("junk.tga", std::string(64, '\x7f'))), set, {300, 300}));
     EXPECT_FALSE(c.load_image(te::file_path(folder.write("junk.pcx", std::string(64, '\x0a'))), set));
+}
+
+// The scan of indexing gives the grid's caption the size and format word
+// of such a picture ("4x2 PPM"), read from its header.
+TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowAreScannedForSizeAndFormat)
+{
+    const test_support::temp_folder folder;
+    pix::codecs c;
+    for (const system_format_case& k : system_format_cases()) {
+        SCOPED_TRACE(k.name);
+        const te::file_path path(folder.write(k.name, k.bytes));
+        prop::set scanned;
+        pix::image embedded;
+        (void)c.scan_metadata(path, embedded, scanned);
+        EXPECT_EQ(scanned.get_pair(prop::dimensions, {0, 0}), std::make_pair(k.width, k.height));
+        EXPECT_EQ(text(scanned, prop::format), k.format);
+    }
 }
 
 TEST(AvFormat, BitRateTexts)
