@@ -133,23 +133,20 @@ bool udisks_says_removable(const std::string& device)
     return removable;
 }
 
-class system_volumes final : public removable_volumes_i {
-public:
-    std::vector<removable_volume> list() const override
-    {
-        std::vector<removable_volume> out;
-        for (const mount_entry& mount : parse_mountinfo(read_system_text("/proc/self/mountinfo")))
-            if (is_removable_device(mount.source) || udisks_says_removable(mount.source))
-                out.push_back({mount.mount_point, volume_label(mount.mount_point)});
-        return out;
-    }
-};
-
 }  // namespace
+
+std::vector<removable_volume> mountinfo_removable_volumes::list() const
+{
+    std::vector<removable_volume> out;
+    for (const mount_entry& mount : parse_mountinfo(m_read_mountinfo()))
+        if (is_removable_device(mount.source) || udisks_says_removable(mount.source))
+            out.push_back({mount.mount_point, volume_label(mount.mount_point)});
+    return out;
+}
 
 const removable_volumes_i& system_removable_volumes()
 {
-    static const system_volumes volumes;
+    static const mountinfo_removable_volumes volumes([] { return read_system_text("/proc/self/mountinfo"); });
     return volumes;
 }
 
