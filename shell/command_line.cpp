@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace te {
@@ -49,6 +50,23 @@ std::string_view first_unknown_option(std::span<const char* const> args)
     return {};
 }
 
+// The value given to the toolkit's option `option` ("-platform NAME")
+// among `args`; null when it is not there.
+const char* toolkit_option_value(std::span<const char* const> args, std::string_view option)
+{
+    for (std::size_t at = 0; at + 1 < args.size(); ++at)
+        if (std::string_view(args[at]) == option)
+            return args[at + 1];
+    return nullptr;
+}
+
+// The value of the environment variable `name`; empty when unset.
+std::string variable_text(const environment_lookup& variable, const char* name)
+{
+    const char* value = variable(name);
+    return value ? std::string(value) : std::string();
+}
+
 }  // namespace
 
 command_line_choice read_command_line(std::span<const char* const> args)
@@ -76,10 +94,33 @@ bool display_named(std::span<const char* const> args, const environment_lookup& 
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
         if (const char* value = variable(name); value != nullptr && value[0] != 0)
             return true;
-    for (std::size_t at = 0; at + 1 < args.size(); ++at)
-        if (std::string_view(args[at]) == "-platform")
-            return true;
-    return false;
+    return toolkit_option_value(args, "-platform") != nullptr;
+}
+
+display_askers system_display_askers()
+{
+    return {&platform::ask_x_display, &platform::ask_wayland_display};
+}
+
+std::string unanswered_display_text(std::span<const char* const> args, const environment_lookup& variable,
+                                    const display_askers& ask)
+{
+    if (!variable_text(variable, "QT_QPA_PLATFORM").empty() || toolkit_option_value(args, "-platform"))
+        return {};
+    const std::string wayland = variable_text(variable, "WAYLAND_DISPLAY");
+    if (!wayland.empty() &&
+        ask.wayland(wayland, variable_text(variable, "XDG_RUNTIME_DIR")) == platform::display_answer::answers)
+        return {};
+    const char* display_option = toolkit_option_value(args, "-display");
+    const std::string x = display_option ? std::string(display_option) : variable_text(variable, "DISPLAY");
+    if (!x.empty() && ask.x(x) != platform::display_answer::silent)
+        return {};
+    std::string text = "tessavorin: no display answers to open a window on (";
+    if (!wayland.empty())
+        text += "the Wayland display '" + wayland + "'" + (x.empty() ? "" : ", ");
+    if (!x.empty())
+        text += "the X display '" + x + "'";
+    return text + ")\n";
 }
 
 }  // namespace te

@@ -5,9 +5,12 @@
 // is none of the program's options nor the toolkit's ("-platform
 // offscreen", "-style fusion", "-reverse") is refused, unless the start
 // argument names an existing file or folder (a file may be called "-v").
-// Also whether a display is named to open the window on. Pure functions,
-// except the look at the file system.
+// Also whether a display is named to open the window on, and whether it
+// answers. Pure functions, except the look at the file system and the
+// displays asked.
 #pragma once
+
+#include "platform/display_probe.h"
 
 #include <functional>
 #include <span>
@@ -52,5 +55,24 @@ inline constexpr char no_display_text[] = "tessavorin: no display to open a wind
 // or DISPLAY set to something, or "-platform NAME" among `args`. Without
 // one the toolkit would abort the program.
 bool display_named(std::span<const char* const> args, const environment_lookup& variable);
+
+// How a display is asked whether it answers: platform::ask_x_display and
+// platform::ask_wayland_display, or a test's stand-ins.
+struct display_askers {
+    std::function<platform::display_answer(const std::string& name)> x;
+    std::function<platform::display_answer(const std::string& name, const std::string& runtime_folder)> wayland;
+};
+
+// The askers of the real displays.
+display_askers system_display_askers();
+
+// Empty when the window can open where a display is named: a platform
+// chosen (QT_QPA_PLATFORM or "-platform NAME": the toolkit is left to
+// it), a Wayland display (WAYLAND_DISPLAY in XDG_RUNTIME_DIR) that
+// answers, or an X display (DISPLAY, or "-display NAME" among `args`)
+// that answers or could not be asked. Otherwise what the program says,
+// on one line, before it ends: the toolkit would abort it.
+std::string unanswered_display_text(std::span<const char* const> args, const environment_lookup& variable,
+                                    const display_askers& ask);
 
 }  // namespace te

@@ -1,7 +1,7 @@
 // shell/main.cpp: the program's entry point. Answers --help and --version
 // (and refuses an unknown option with exit code 2) before anything starts;
-// without a display to open a window on says so and ends with exit code 1,
-// having created nothing; runs instead the newest verified update staged
+// without a display to open a window on, or with one that does not answer,
+// says so on one line and ends with exit code 1, having created nothing; runs instead the newest verified update staged
 // in the data folder when one is newer than this program (never as root);
 // otherwise starts the libraries, hands the start argument to a copy of
 // the program already running for this user (and ends), or else opens the
@@ -251,9 +251,16 @@ int main(int argc, char** argv)
         return code;
     if (te::self_test_requested(argc, argv))
         return te::run_self_test(argc, argv);
-    if (!te::display_named(std::span<const char* const>(argv + 1, argc - 1),
-                            [](const char* name) -> const char* { return std::getenv(name); })) {
+    const std::span<const char* const> arguments(argv + 1, argc - 1);
+    const te::environment_lookup environment = [](const char* name) -> const char* { return std::getenv(name); };
+    if (!te::display_named(arguments, environment)) {
         std::fputs(te::no_display_text, stderr);
+        return 1;
+    }
+    if (const std::string unanswered =
+            te::unanswered_display_text(arguments, environment, te::system_display_askers());
+        !unanswered.empty()) {
+        std::fputs(unanswered.c_str(), stderr);
         return 1;
     }
     hand_off_update(argv);

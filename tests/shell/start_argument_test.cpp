@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +142,84 @@ TEST(CommandLine, AWindowNeedsADisplayNamedByTheEnvironmentOrTheToolkitOption)
         };
         EXPECT_EQ(te::display_named(r.args, lookup), r.named);
     }
+}
+
+TEST(CommandLine, AWindowNeedsADisplayThatAnswers)
+{
+    using platform::display_answer;
+    struct row {
+        const char* name;
+        std::map<std::string, std::string> variables;
+        std::vector<const char*> args;
+        display_answer x;        // what the X display asked answers
+        display_answer wayland;  // what the Wayland display asked answers
+        const char* said;        // empty: the window opens
+    };
+    const std::map<std::string, std::string> x_display{{"DISPLAY", ":99"}};
+    const std::map<std::string, std::string> both{
+        {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}};
+    const row rows[] = {
+        {"XAnswers", x_display, {}, display_answer::answers, display_answer::silent, ""},
+        {"XSilent", x_display, {}, display_answer::silent, display_answer::silent,
+         "tessavorin: no display answers to open a window on (the X display ':99')\n"},
+        {"XNotAskedLeftToTheToolkit", x_display, {}, display_answer::not_asked, display_answer::silent, ""},
+        {"DisplayOptionAsked", {}, {"-display", ":7"}, display_answer::silent, display_answer::silent,
+         "tessavorin: no display answers to open a window on (the X display ':7')\n"},
+        {"WaylandAnswers", both, {}, display_answer::silent, display_answer::answers, ""},
+        {"WaylandSilentXAnswers", both, {}, display_answer::answers, display_answer::silent, ""},
+        {"BothSilent", both, {}, display_answer::silent, display_answer::silent,
+         "tessavorin: no display answers to open a window on (the Wayland display 'wayland-0', the X display "
+         "':99')\n"},
+        {"PlatformChosenNotAsked", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":99"}}, {},
+         display_answer::silent, display_answer::silent, ""},
+        {"PlatformOptionNotAsked", x_display, {"-platform", "offscreen"}, display_answer::silent,
+         display_answer::silent, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto lookup = [&r](const char* name) -> const char* {
+            const auto found = r.variables.find(name);
+            return found == r.variables.end() ? nullptr : found->second.c_str();
+        };
+        std::vector<std::string> asked;
+        const te::display_askers ask{
+            [&](const std::string& name) {
+                asked.push_back("x " + name);
+                return r.x;
+            },
+            [&](const std::string& name, const std::string& folder) {
+                asked.push_back("wayland " + folder + "/" + name);
+                return r.wayland;
+            }};
+        EXPECT_EQ(te::unanswered_display_text(r.args, lookup, ask), r.said);
+        if (r.variables.contains("QT_QPA_PLATFORM") || (!r.args.empty() && std::string(r.args[0]) == "-platform"))
+            EXPECT_TRUE(asked.empty());
+        if (r.variables.contains("WAYLAND_DISPLAY"))
+            EXPECT_EQ(asked.front(), "wayland /run/user/1000/wayland-0");
+    }
+}
+
+// The real displays: a socket nobody listens on and an X display no server
+// holds are silent; a listening socket answers.
+TEST(CommandLine, DisplaysAskedOnThisMachine)
+{
+    const test_support::temp_folder home;
+    EXPECT_EQ(platform::ask_wayland_display("wayland-test", home.path()), platform::display_answer::silent);
+    EXPECT_EQ(platform::ask_wayland_display("wayland-test", ""), platform::display_answer::silent);
+    const std::string socket_path = home.path() + "/wayland-test";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    EXPECT_EQ(platform::ask_wayland_display("wayland-test", home.path()), platform::display_answer::answers);
+    EXPECT_EQ(platform::ask_wayland_display(socket_path, ""), platform::display_answer::answers);
+    ::close(listener);
+    // No X server holds this display: its socket is not there.
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X7391"));
+    EXPECT_EQ(platform::ask_x_display(":7391"), platform::display_answer::silent);
 }
 
 }  // namespace
