@@ -2,9 +2,10 @@
 // line (`tessavorin --self-test`, `tsv-self-test`): the registered tests
 // run one after another on the calling thread, over the test doubles, on
 // Qt's offscreen platform; then each failure is printed (failed tests in
-// name order) and the totals last. Without the sample set the tests still
-// run (those that need no sample pass), the places it was looked for and
-// how to make it are said, and the run fails.
+// name order) and the totals last. Without the sample set (an installed
+// program has none) the tests still run: those that need no sample pass,
+// those that read one are skipped, and the places it was looked for and
+// how to make it are said once. The run fails only when a test failed.
 #include "shell/self_tests.h"
 
 #include "foundation/text.h"
@@ -63,13 +64,18 @@ bool name_matches(const std::string& name, const std::string& filter)
     return false;
 }
 
-// Runs the tests of `catalogue` that `filter` keeps; prints each failure.
-// Returns {passed, failed}.
-std::pair<int, int> run_matching(const test_runner& catalogue, const std::string& filter)
-{
-    null_async_strategy immediate;
+// What a run of the command line gave.
+struct run_totals {
     int passed = 0;
     int failed = 0;
+    int skipped = 0;  // tests that read samples, where none are installed
+};
+
+// Runs the tests of `catalogue` that `filter` keeps; prints each failure.
+run_totals run_matching(const test_runner& catalogue, const std::string& filter)
+{
+    null_async_strategy immediate;
+    run_totals totals;
     test_runner runner(immediate);
     for (const std::shared_ptr<test_case>& test : catalogue.tests()) {
         if (name_matches(test->name, filter))
@@ -78,29 +84,32 @@ std::pair<int, int> run_matching(const test_runner& catalogue, const std::string
     (void)runner.run_all();
     for (const std::shared_ptr<test_case>& test : runner.tests()) {
         if (test->state == test_success) {
-            ++passed;
-            continue;
+            ++totals.passed;
+        } else if (test->state == test_skipped) {
+            ++totals.skipped;
+        } else {
+            ++totals.failed;
+            std::printf("%s: %s\n", test->name.c_str(), test->message.c_str());
         }
-        ++failed;
-        std::printf("%s: %s\n", test->name.c_str(), test->message.c_str());
     }
-    return {passed, failed};
+    return totals;
 }
 
-// Says on stderr that no place holds the samples, where they were looked
-// for and how to make them.
-void report_missing_samples()
+// Says on stderr, once, that no place holds the samples so that the
+// `skipped` tests that read them did not run, where the samples were
+// looked for and how to make them.
+void report_missing_samples(int skipped)
 {
     std::string places;
     for (const std::string& place : test_data_places())
         places += (places.empty() ? "" : ", ") + place;
     std::fprintf(stderr,
-                 "samples not found at %s: the tests that read them fail.\n"
+                 "samples not found at %s: %d %s skipped.\n"
                  "Make them into one of these folders from the source tree with\n"
                  "  tests/fixtures/self-test/make-samples FOLDER\n"
                  "(its tools: scripts/install-deps --test), or in a build folder with\n"
                  "  cmake --build BUILD_FOLDER --target tsv_self_test_samples\n",
-                 places.c_str());
+                 places.c_str(), skipped, skipped == 1 ? "test that reads them is" : "tests that read them are");
 }
 
 }  // namespace
@@ -133,21 +142,23 @@ int run_self_test(int argc, char** argv)
     register_self_tests([&catalogue](std::string name, std::function<void()> body) {
         catalogue.add_test(std::move(name), std::move(body));
     });
-    const auto [passed, failed] = run_matching(catalogue, options.filter);
+    const run_totals totals = run_matching(catalogue, options.filter);
     delete_scratch_files();
     prop::xmp_io::terminate();
     std::fflush(stdout);
-    const bool samples = test_data_found();
-    if (!samples)
-        report_missing_samples();
-    std::printf("%d passed, %d failed\n", passed, failed);
+    if (!test_data_found())
+        report_missing_samples(totals.skipped);
+    if (totals.skipped > 0)
+        std::printf("%d passed, %d failed, %d skipped\n", totals.passed, totals.failed, totals.skipped);
+    else
+        std::printf("%d passed, %d failed\n", totals.passed, totals.failed);
     std::fflush(stdout);
-    if (passed + failed == 0) {
+    if (totals.passed + totals.failed + totals.skipped == 0) {
         // A filter that matches nothing has tested nothing: not a pass.
         std::fprintf(stderr, "no test matches '%s'\n", options.filter.c_str());
         return 1;
     }
-    return failed == 0 && samples ? 0 : 1;
+    return totals.failed == 0 ? 0 : 1;
 }
 
 bool self_test_available()

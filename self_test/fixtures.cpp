@@ -61,6 +61,14 @@ bool is_folder(const std::string& path)
 // (a build folder has an empty "test" until they are made).
 constexpr char marker_sample[] = "Test.jpg";
 
+// True when something other than a folder lies at `path`.
+bool place_taken_by_file(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 folder_path find_test_data_folder()
 {
     for (const std::string& folder : test_data_places()) {
@@ -78,6 +86,13 @@ std::span<const std::uint8_t> block_bytes(const std::vector<std::uint8_t>& all, 
     return {all.data() + block.offset, static_cast<std::size_t>(block.size)};
 }
 
+// The folder found, empty when none holds the samples; looked up once.
+const folder_path& found_test_data_folder()
+{
+    static const folder_path folder = find_test_data_folder();
+    return folder;
+}
+
 }  // namespace
 
 std::vector<std::string> test_data_places()
@@ -86,20 +101,24 @@ std::vector<std::string> test_data_places()
     for (const std::string& folder : program_data_folders()) {
         std::error_code error;
         const std::filesystem::path place = std::filesystem::weakly_canonical(folder + "/test", error);
-        places.push_back(error ? folder + "/test" : place.string());
+        const std::string text = error ? folder + "/test" : place.string();
+        if (!place_taken_by_file(text))
+            places.push_back(text);
     }
     return places;
 }
 
 const folder_path& test_data_folder()
 {
-    static const folder_path folder = find_test_data_folder();
+    const folder_path& folder = found_test_data_folder();
+    if (folder.text().empty())
+        throw samples_missing();
     return folder;
 }
 
 bool test_data_found()
 {
-    return !test_data_folder().text().empty();
+    return !found_test_data_folder().text().empty();
 }
 
 file_path sample_path(std::string_view name)

@@ -6,7 +6,12 @@
 // The test data folder is the first "test" folder holding the samples
 // among the program's data folders (te::program_data_folders: beside the
 // running executable, in the data of the prefix it runs from, in that of
-// the prefix it was configured for); it is looked up once. Samples are found by name ignoring case (the tests
+// the prefix it was configured for); it is looked up once. A place taken by
+// something other than a folder (an installed program's "test" beside it
+// is the system's /usr/bin/test) is no place for it. Where no place holds
+// the samples, whatever asks for the folder or a sample throws
+// samples_missing: the test that needed them cannot run here, which the
+// runner counts as skipped, not failed. Samples are found by name ignoring case (the tests
 // name one file "Test.jpg" and "test.jpg"). Scratch files are new files in
 // this run's private temporary folder (O_EXCL); the list of them is
 // guarded, so tests on a worker add to it while the user-interface thread
@@ -17,21 +22,31 @@
 #include "foundation/folder_path.h"
 #include "metadata/property_set.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace te {
 
-// The places where the test data folder is looked for, in order.
+// Thrown where a test asks for the samples and no place holds them.
+class samples_missing : public std::runtime_error {
+public:
+    samples_missing() : std::runtime_error("the sample set is not installed") {}
+};
+
+// The places where the test data folder is looked for, in order; none
+// where something other than a folder lies.
 std::vector<std::string> test_data_places();
-// The test data folder; the empty folder when no place holds the samples.
+// The test data folder. Throws samples_missing when no place holds the
+// samples.
 const folder_path& test_data_folder();
 // True when a test data folder was found.
 bool test_data_found();
 // The sample `name` of the test data folder, its name matched ignoring
 // case; the path under the exact name when no file matches (a missing
-// sample then fails where it is read).
+// sample then fails where it is read). Throws samples_missing when no
+// place holds the samples.
 file_path sample_path(std::string_view name);
 
 // A new, empty file in the run's temporary folder ending in `extension`

@@ -31,6 +31,9 @@ body_run run_test_body(const std::function<void()>& body)
     try {
         body();
         outcome.state = test_success;
+    } catch (const samples_missing& missing) {
+        outcome.state = test_skipped;
+        outcome.message = missing.what();
     } catch (const std::exception& error) {
         outcome.state = test_failed;
         outcome.message = error.what();

@@ -13,7 +13,8 @@
 //    (the tests share fixtures and scratch files);
 //  - a body that throws (a self_test_failure, or any other exception)
 //    fails with the exception's text (or "unknown exception"), so a run
-//    always goes on to the next test;
+//    always goes on to the next test; one that throws samples_missing
+//    (self_test/fixtures.h) is skipped: it could not run here;
 //  - after each run the scratch files are deleted.
 // The posted tasks keep the runner's shared state alive; a runner that is
 // destroyed while its run goes on stops hearing about it.
@@ -30,18 +31,20 @@ namespace te {
 
 class async_strategy;
 
-// A test's state: 0 success, 1 failed, 2 running, 3 unknown (never run).
+// A test's state: 0 success, 1 failed, 2 running, 3 unknown (never run),
+// 4 skipped (its samples are not installed).
 enum test_state : int {
     test_success = 0,
     test_failed = 1,
     test_running = 2,
     test_unknown = 3,
+    test_skipped = 4,
 };
 
 // What one run of a body gave.
 struct body_run {
-    int state = test_unknown;  // test_success or test_failed
-    std::string message;       // the failure's text; empty on success
+    int state = test_unknown;  // test_success, test_failed or test_skipped
+    std::string message;       // why it failed or was skipped; empty on success
     int elapsed_ms = 0;        // te::round of the milliseconds taken
 };
 

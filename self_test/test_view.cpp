@@ -51,6 +51,7 @@ const char* state_word(int state)
     case test_success: return "Success";
     case test_failed: return "Failed";
     case test_running: return "Running";
+    case test_skipped: return "Skipped";
     default: return "Unknown";
     }
 }
@@ -326,7 +327,7 @@ void test_view::render(render::canvas& target, view_tool* captured)
 void test_view::draw_row(render::canvas& target, const test_case& test, int top, int fade) const
 {
     const int fade2 = mul_div(fade, 2, 3);
-    const int background_fade = test.state == test_unknown ? fade2 / 2 : fade2;
+    const int background_fade = test.state == test_unknown || test.state == test_skipped ? fade2 / 2 : fade2;
     target.draw_shaded_rect({name_left, top, m_width - 4, top + row_height},
                             theme_colour(state_colour(test.state), background_fade));
     const render::color ink = text_colour(fade);

@@ -18,12 +18,13 @@ bool self_test_requested(int argc, char** argv);
 // `tessavorin --self-test [--filter NAME]`: runs the registered tests
 // whose names contain NAME (ignoring case; all without a filter) one after
 // another on Qt's offscreen platform, prints each failure as its name and
-// message and "N passed, N failed" last, and returns 0 only when some ran,
-// none failed and the sample set was found (1 also when the filter matched
-// no test, which it says on standard error; 2 for a malformed command
-// line); without the samples it says on standard error where they were
-// looked for and how to make them. Makes its own QApplication, so none may
-// exist yet.
+// message and "N passed, N failed" last (", N skipped" after it when tests
+// were skipped), and returns 0 only when some ran and none failed (1 also
+// when the filter matched no test, which it says on standard error; 2 for
+// a malformed command line). Without the sample set (an installed program
+// has none) the tests that read samples are skipped, and standard error
+// says once where the samples were looked for and how to make them. Makes
+// its own QApplication, so none may exist yet.
 int run_self_test(int argc, char** argv);
 
 // True when the test data folder was found: the tests button, the "Run

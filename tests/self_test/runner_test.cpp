@@ -71,6 +71,8 @@ TEST(SelfTestRunner, OutcomesOfBodies)
         {"fails", [] { throw te::self_test_failure("x"); }, te::test_failed, "x"},
         {"throws an exception", [] { throw std::runtime_error("broken sample"); }, te::test_failed, "broken sample"},
         {"throws anything else", [] { throw 42; }, te::test_failed, "unknown exception"},
+        {"misses the samples", [] { throw te::samples_missing(); }, te::test_skipped,
+         "the sample set is not installed"},
     };
     for (const body_case& c : cases) {
         const te::body_run outcome = te::run_test_body(c.body);
