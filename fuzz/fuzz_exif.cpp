@@ -1,8 +1,10 @@
 // Fuzz target: the EXIF walk with every entry accessor, both in-place
-// patches on a copy of the input, and the Orientation entries read and
-// written (a write's result must read back what was written).
+// patches on a copy of the input, the Orientation entries read and
+// written (a write's result must read back what was written), and the
+// embedded thumbnail replaced (the result must name the new picture).
 #include "foundation/text.h"
 #include "metadata/exif_orientation.h"
+#include "metadata/exif_thumbnail.h"
 #include "metadata/exif_visitor.h"
 
 #include <algorithm>
@@ -32,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto read = prop::exif::read_orientations(*written);
         if ((which == prop::exif::orientation_of::photo ? read.photo : read.thumbnail) != 7
             || written->size() > std::max<std::size_t>(65527, size))
+            std::abort();
+    }
+    const std::vector<std::uint8_t> picture(size % 200 + 1, 0xCD);
+    if (const auto replaced = prop::exif::with_thumbnail(bytes, picture, 65527)) {
+        const auto place = prop::exif::find_thumbnail(*replaced);
+        if (!place || place->size != picture.size() || replaced->size() > std::max<std::size_t>(65527, size)
+            || !std::equal(picture.begin(), picture.end(), replaced->begin() + static_cast<std::ptrdiff_t>(place->offset)))
             std::abort();
     }
     return 0;

@@ -71,7 +71,11 @@ public:
     // EXIF, IPTC and XMP blocks are read in this order, so a later source
     // replaces an earlier value of the same key; the EXIF thumbnail (or JFXX
     // thumbnail), turned upright by the photo's orientation, becomes
-    // `picture`. A camera raw file then gets LibRaw's
+    // `picture`. A thumbnail the EXIF cannot say how to turn (IFD0 and IFD1
+    // Orientations differ, or its shape is not the stored photo's) is made
+    // again from the photo's own pixels, decoded reduced to its size (an
+    // eighth of a camera photo's sides) and turned by the photo's
+    // orientation. A camera raw file then gets LibRaw's
     // properties (pix::raw::read_properties: the sensor picture's Dimensions); a
     // Photoshop document gets pix::psd::read_properties and no picture. Files
     // are read with bounded positioned reads (a raw file whole, for LibRaw).

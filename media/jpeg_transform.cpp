@@ -5,7 +5,9 @@
 #include "media/jpeg_exception.h"
 #include "media/jpeg_lossless.h"
 #include "media/surface.h"
+#include "media/surface_transform.h"
 #include "metadata/exif_orientation.h"
+#include "metadata/exif_thumbnail.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/photo_scanner.h"
 
@@ -90,50 +92,42 @@ int thumbnail_after(const prop::exif::orientations& now, jpeg_transform_code cod
     return orientation::combined(undone, orientation_for_transform(code));
 }
 
-// `jpeg` with Orientation `photo` in IFD0 and, where the EXIF has a
-// thumbnail directory, `thumbnail` in IFD1 when it would not take that by
-// itself; entries added where missing, nothing written that holds the
-// value already (an absent photo Orientation holds 1). Throws when the
-// EXIF cannot take them.
-te::blob with_orientations(const te::blob& jpeg, const exif_place& place, const prop::exif::orientations& now,
-                           int photo, int thumbnail)
+// `tiff` (an EXIF block's TIFF bytes) with Orientation `photo` in IFD0
+// and, where the EXIF has a thumbnail directory, `thumbnail` in IFD1 when
+// it would not take that by itself; entries added where missing, nothing
+// written that holds the value already (an absent photo Orientation holds
+// 1). Throws when the EXIF cannot take them.
+std::vector<std::uint8_t> tiff_with_orientations(std::vector<std::uint8_t> tiff,
+                                                 const prop::exif::orientations& now, int photo, int thumbnail)
 {
     using prop::exif::orientation_of;
-    const std::span<const std::uint8_t> old_tiff(jpeg.data() + place.tiff, place.size);
-    std::vector<std::uint8_t> tiff(old_tiff.begin(), old_tiff.end());
-    bool changed = false;
     const auto write = [&](orientation_of which, int value) {
         auto written = prop::exif::with_orientation(tiff, which, value, max_exif_tiff);
         if (!written)
             throw jpeg_exception("the JPEG's EXIF cannot take an orientation");
-        changed = changed || *written != tiff;
         tiff = std::move(*written);
     };
     if ((now.photo != 0 ? now.photo : 1) != photo)
         write(orientation_of::photo, photo);
     if (now.has_thumbnail_directory && (now.thumbnail != 0 || thumbnail != photo))
         write(orientation_of::thumbnail, thumbnail);
-    return changed ? with_exif_tiff(jpeg, place, tiff) : jpeg;
+    return tiff;
 }
 
-// The copied EXIF of a JPEG whose blocks `code` moved: Orientation 1, the
-// new size, and the thumbnail (whose pixels stayed) turned to be seen as
-// before.
-void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height, jpeg_transform_code code)
+// The TIFF bytes of the EXIF segment at `place` of `jpeg`.
+std::vector<std::uint8_t> tiff_of(const te::blob& jpeg, const exif_place& place)
 {
-    const auto place = exif_of(bytes);
-    if (!place)
-        return;
-    const std::span<std::uint8_t> tiff(bytes.data() + place->tiff, place->size);
-    const prop::exif::orientations before = prop::exif::read_orientations(tiff);
-    prop::exif::patch_orientation_and_size(tiff, width, height);
-    const prop::exif::orientations now = prop::exif::read_orientations(tiff);
-    try {
-        bytes = with_orientations(bytes, *place, now, 1, thumbnail_after(before, code));
-    } catch (const jpeg_exception&) {
-        // A thumbnail whose directory takes no entry stays as it was: the
-        // photo itself is right.
-    }
+    return std::vector<std::uint8_t>(jpeg.data() + place.tiff, jpeg.data() + place.tiff + place.size);
+}
+
+// `jpeg` with the orientations of tiff_with_orientations; the same bytes
+// when nothing changes.
+te::blob with_orientations(const te::blob& jpeg, const exif_place& place, const prop::exif::orientations& now,
+                           int photo, int thumbnail)
+{
+    const std::vector<std::uint8_t> old_tiff = tiff_of(jpeg, place);
+    const std::vector<std::uint8_t> tiff = tiff_with_orientations(old_tiff, now, photo, thumbnail);
+    return tiff != old_tiff ? with_exif_tiff(jpeg, place, tiff) : jpeg;
 }
 
 // The header facts of a JPEG; throws when they cannot be read or the
@@ -227,6 +221,123 @@ te::blob with_orientation(const te::blob& jpeg, jpeg_transform_code code)
     te::blob made;
     made.assign(out.data(), static_cast<std::uint32_t>(out.size()));
     return made;
+}
+
+// Thumbnails of more pixels than this are not turned by decoding them.
+constexpr std::int64_t max_thumbnail_pixels = std::int64_t{1} << 22;
+
+// `thumbnail` (a small JPEG) turned by `code`: losslessly when every block
+// moves exactly, else decoded, turned and encoded again at quality 90 with
+// its own chroma subsampling, so that no edge of it is trimmed away.
+// Throws jpeg_exception when it does not decode or encode.
+image turned_thumbnail(const image& thumbnail, jpeg_transform_code code)
+{
+    if (transforms_exactly(thumbnail, code))
+        return transform_jpeg(thumbnail, code);
+    const handle_ptr decoder(tjInitDecompress());
+    if (!decoder)
+        fail(nullptr, "cannot make a JPEG decoder");
+    const transform_header h = header_of(decoder.get(), thumbnail);
+    if (std::int64_t{h.width} * h.height > max_thumbnail_pixels)
+        throw jpeg_exception("the thumbnail is too large to turn");
+    surface stored;
+    if (!stored.allocate(h.width, h.height, false))
+        throw jpeg_exception("the thumbnail is too large to turn");
+    if (tjDecompress2(decoder.get(), thumbnail.bytes().data(), thumbnail.bytes().size(), stored.pixels.data(),
+                      h.width, stored.stride, h.height, TJPF_BGRX, 0) != 0)
+        fail(decoder.get(), "the thumbnail does not decode");
+    const surface shown = upright(stored, orientation_for_transform(code));
+    if (!shown.is_valid())
+        throw jpeg_exception("the thumbnail cannot be turned");
+    const handle_ptr encoder(tjInitCompress());
+    if (!encoder)
+        fail(nullptr, "cannot make a JPEG encoder");
+    unsigned char* out = nullptr;
+    unsigned long out_size = 0;
+    const int result = tjCompress2(encoder.get(), shown.pixels.data(), shown.width, shown.stride, shown.height,
+                                   TJPF_BGRX, &out, &out_size, h.subsampling, 90, 0);
+    const std::unique_ptr<unsigned char, buffer_freer> owned(out);
+    if (result != 0 || out == nullptr || out_size == 0 || out_size > std::numeric_limits<std::uint32_t>::max())
+        fail(encoder.get(), "the thumbnail does not encode");
+    te::blob bytes;
+    bytes.assign(out, static_cast<std::uint32_t>(out_size));
+    return image(std::move(bytes), static_cast<std::uint32_t>(shown.width), static_cast<std::uint32_t>(shown.height),
+                 format_jpeg);
+}
+
+// -1 for a landscape picture, 1 for a portrait one, 0 for a square one.
+int shape_of(std::uint32_t width, std::uint32_t height)
+{
+    return width > height ? -1 : width < height ? 1 : 0;
+}
+
+// `tiff` whose thumbnail's pixels are turned (turned_thumbnail) to show as
+// `orientation` (1..8) says they are seen, for a photo now stored
+// `width` x `height`; none when the block has no JPEG thumbnail, it does
+// not turn, the block cannot take the new bytes, or the turned thumbnail
+// is landscape beside a portrait photo or the other way round (it was not
+// stored as its directories said).
+std::optional<std::vector<std::uint8_t>> with_thumbnail_turned(const std::vector<std::uint8_t>& tiff,
+                                                               int orientation, std::uint32_t width,
+                                                               std::uint32_t height)
+{
+    const auto place = prop::exif::find_thumbnail(tiff);
+    if (!place)
+        return std::nullopt;
+    te::blob stored;
+    stored.assign(tiff.data() + place->offset, static_cast<std::uint32_t>(place->size));
+    const image thumbnail(std::move(stored));
+    if (thumbnail.format() != format_jpeg)
+        return std::nullopt;
+    try {
+        const image turned =
+            orientation == 1 ? thumbnail : turned_thumbnail(thumbnail, transform_for_orientation(orientation));
+        const int photo_shape = shape_of(width, height);
+        const int thumbnail_shape = shape_of(turned.width(), turned.height());
+        if (photo_shape != 0 && thumbnail_shape != 0 && photo_shape != thumbnail_shape)
+            return std::nullopt;
+        if (orientation == 1)
+            return tiff;
+        return prop::exif::with_thumbnail(tiff, std::span(turned.bytes().data(), turned.bytes().size()),
+                                          max_exif_tiff);
+    } catch (const jpeg_exception&) {
+        return std::nullopt;
+    }
+}
+
+// The copied EXIF of a JPEG whose blocks `code` moved: Orientation 1 and
+// the new size, and the embedded thumbnail's pixels turned along, so that
+// every Orientation the block holds says 1 and is true. A thumbnail that
+// cannot be turned, whose directories disagree on how it was seen, or
+// whose shape is not the photo's once turned, is dropped: no directory is
+// left to claim a turn the pixels do not have.
+void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height, jpeg_transform_code code)
+{
+    const auto place = exif_of(bytes);
+    if (!place)
+        return;
+    std::vector<std::uint8_t> tiff = tiff_of(bytes, *place);
+    const prop::exif::orientations before = prop::exif::read_orientations(tiff);
+    prop::exif::patch_orientation_and_size(tiff, width, height);
+    if (before.has_thumbnail_directory) {
+        const bool agreed = before.thumbnail == 0 || before.thumbnail == (before.photo != 0 ? before.photo : 1);
+        auto turned = agreed ? with_thumbnail_turned(tiff, thumbnail_after(before, code), width, height)
+                             : std::nullopt;
+        if (turned)
+            tiff = std::move(*turned);
+        else
+            (void)prop::exif::drop_thumbnail(tiff);
+    }
+    try {
+        const prop::exif::orientations now = prop::exif::read_orientations(tiff);
+        tiff = tiff_with_orientations(tiff, now, 1, 1);
+    } catch (const jpeg_exception&) {
+        // An IFD1 Orientation that cannot be written stays: the photo's own
+        // entry is patched in place above.
+    }
+    if (tiff.size() > max_exif_tiff)
+        return;
+    bytes = with_exif_tiff(bytes, *place, tiff);
 }
 
 }  // namespace

@@ -6,10 +6,16 @@
 // caller asks for it, the partial edge is trimmed. Every marker of the
 // source (EXIF, ICC, IPTC, XMP, comments) is copied in its order; the copied
 // EXIF is then corrected: Orientation 1 and the new pixel dimensions, and
-// the embedded thumbnail, whose pixels stay, is given the Orientation that
-// shows it as the photo is now seen (IFD1's entry, added when needed). The
-// result is written with Huffman tables optimised for it. Each call uses a
-// fresh TurboJPEG handle. Any thread.
+// the embedded thumbnail's pixels turned along (losslessly where its blocks
+// move exactly, else decoded and encoded again at quality 90), so that no
+// Orientation in the file, IFD1's included, claims a turn the photo does
+// not have; a thumbnail that cannot be turned, or whose IFD0 and IFD1
+// disagreed on how it was seen, is dropped (IFD1 unlinked, its bytes
+// zeroed). A change of the tag alone (oriented_jpeg) leaves the thumbnail's
+// pixels and gives IFD1 the Orientation that shows it as the photo is now
+// seen, an entry added only where the thumbnail is not seen as the photo. The result is written
+// with Huffman tables optimised for it. Each call uses a fresh TurboJPEG
+// handle. Any thread.
 #pragma once
 
 #include "metadata/image.h"

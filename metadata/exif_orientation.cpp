@@ -2,6 +2,7 @@
 // entries of IFD0 and IFD1.
 #include "metadata/exif_orientation.h"
 
+#include "metadata/exif_directories.h"
 #include "metadata/exif_tags.h"
 #include "metadata/tiff_header.h"
 
@@ -14,55 +15,12 @@ namespace {
 using te::exif_tag;
 using te::tiff_type;
 
-constexpr std::uint64_t entry_size = 12;
-
-// Where one directory lies: the offset of its entry count and the count.
-struct directory_place {
-    std::uint64_t at = 0;
-    std::uint64_t entries = 0;
-
-    std::uint64_t entry(std::uint64_t i) const { return at + 2 + entry_size * i; }
-    std::uint64_t link() const { return entry(entries); }
-};
-
-// The directory at `offset` when its whole table and link lie in `tiff`.
-std::optional<directory_place> directory_at(const te::byte_window& tiff, std::uint64_t offset)
-{
-    const auto count = tiff.u16(offset);
-    if (offset == 0 || !count)
-        return std::nullopt;
-    const directory_place place{offset, *count};
-    if (!tiff.contains(offset, 2 + entry_size * place.entries + 4))
-        return std::nullopt;
-    return place;
-}
-
-// IFD0 and, when IFD0's link names one that lies in the block, IFD1.
-struct directory_pair {
-    std::optional<directory_place> ifd0;
-    std::optional<directory_place> ifd1;
-};
-
-directory_pair directories_of(const te::byte_window& tiff)
-{
-    directory_pair found;
-    const auto first = tiff.u32(4);
-    found.ifd0 = first ? directory_at(tiff, *first) : std::nullopt;
-    if (!found.ifd0)
-        return found;
-    const auto second = tiff.u32(found.ifd0->link());
-    if (second && *second != found.ifd0->at)
-        found.ifd1 = directory_at(tiff, *second);
-    return found;
-}
+constexpr std::uint64_t entry_size = directory_entry_size;
 
 // The index of the directory's Orientation entry, if it has one.
 std::optional<std::uint64_t> orientation_entry(const te::byte_window& tiff, const directory_place& d)
 {
-    for (std::uint64_t i = 0; i < d.entries; ++i)
-        if (tiff.u16(d.entry(i)) == exif_tag::orientation)
-            return i;
-    return std::nullopt;
+    return entry_of(tiff, d, exif_tag::orientation);
 }
 
 // The Orientation the directory holds: 0 without one or outside 1..8.
@@ -81,14 +39,6 @@ int orientation_in(const te::byte_window& tiff, const std::optional<directory_pl
     else if (type == tiff_type::long_int)
         value = tiff.u32(entry + 8);
     return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 0;
-}
-
-// Writes `width` bytes of `value` at `at` in the block's byte order.
-void put(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint64_t width, bool big_endian,
-         std::uint32_t value)
-{
-    for (std::uint64_t i = 0; i < width; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (big_endian ? width - 1 - i : i)));
 }
 
 // `bytes` with a copy of directory `d` appended at an even offset, a SHORT

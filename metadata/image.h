@@ -59,18 +59,20 @@ public:
     // True when bytes, width, height and format are all non-zero.
     bool is_complete() const;
 
-    // For a photo's embedded thumbnail: the EXIF orientation (1..8) that the
-    // thumbnail's own directory gives its stored pixels; 0 when it has none
-    // and is turned as the photo is. Set by the photo reader.
-    int own_orientation() const { return m_own_orientation; }
-    void set_own_orientation(int orientation) { m_own_orientation = orientation; }
+    // For a photo's embedded thumbnail: true when the photo's EXIF cannot
+    // say how its stored pixels are turned (IFD0 and IFD1 give different
+    // Orientations, or it is stored landscape beside a photo stored
+    // portrait, or the other way round), so that it is not to be shown
+    // turned as the photo is. Set by the photo reader.
+    bool is_doubtful() const { return m_doubtful; }
+    void set_doubtful(bool doubtful) { m_doubtful = doubtful; }
 
 private:
     te::blob m_bytes;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     format_code m_format = format_none;
-    int m_own_orientation = 0;
+    bool m_doubtful = false;
     int m_orientation = 1;
 };
 

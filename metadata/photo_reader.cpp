@@ -34,6 +34,29 @@ bool is_inside(te::byte_block inner, te::byte_block outer)
            && inner.size <= outer.size - (inner.offset - outer.offset);
 }
 
+// -1 for a landscape picture, 1 for a portrait one, 0 for a square one.
+int shape_of(std::uint32_t width, std::uint32_t height)
+{
+    return width > height ? -1 : width < height ? 1 : 0;
+}
+
+// True when the photo's EXIF cannot say how its embedded `thumbnail` is
+// turned: IFD1 gives an Orientation other than IFD0's (a missing IFD0 entry
+// reads 1), or the thumbnail is stored landscape while the photo is stored
+// portrait, or the other way round. Both happen in real files: a program
+// turned the photo and updated one directory only, or a camera wrote its
+// thumbnail upright beside a photo stored on its side.
+bool is_doubtful_thumbnail(const prop::exif::orientations& turns, const pix::image& thumbnail,
+                           const prop::photo_scanner& scan)
+{
+    const int photo = turns.photo != 0 ? turns.photo : 1;
+    if (turns.thumbnail != 0 && turns.thumbnail != photo)
+        return true;
+    const int stored = shape_of(scan.width, scan.height);
+    const int embedded = shape_of(thumbnail.width(), thumbnail.height());
+    return stored != 0 && embedded != 0 && stored != embedded;
+}
+
 }  // namespace
 
 namespace prop::photo {
@@ -60,10 +83,9 @@ platform::result<void> read(const te::reader_input& input, pix::image& picture, 
         te::blob bytes;
         bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));
         picture = pix::image(std::move(bytes));
-        // IFD1's own Orientation turns the thumbnail it describes.
         if (scan.type == pix::format_jpeg && is_inside(scan.thumbnail, scan.exif))
-            picture.set_own_orientation(
-                prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)).thumbnail);
+            picture.set_doubtful(is_doubtful_thumbnail(
+                prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)), picture, scan));
     }
     return {};
 }

@@ -391,6 +391,9 @@ TEST(RotateRun, FourTurnsOfAPhotoWithoutAnOrientationKeepEveryPixelAndTag)
 // After each turn the embedded thumbnail still shows the photo as seen,
 // whether the turn moved the blocks (sides of whole blocks) or changed
 // only the tag (odd sides), and whatever orientation of its own IFD1 gave.
+// One whose IFD1 disagreed with IFD0 cannot be turned along with moved
+// blocks (which directory was right is not known): it is dropped, and the
+// photo's own pixels stand in for it.
 TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
 {
     const struct {
@@ -408,6 +411,8 @@ TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
                 pix::image embedded;
                 prop::set properties;
                 ASSERT_TRUE(codecs.scan_metadata(te::file_path(source), embedded, properties));
+                if (thumbnail == 1 && size.width % 16 == 0 && !embedded.is_complete())
+                    break;
                 const pix::surface shown = codecs.image_to_surface(embedded);
                 ASSERT_TRUE(shown.is_valid());
                 rgb_picture got;
@@ -425,6 +430,60 @@ TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
             }
         }
     }
+}
+
+// A camera photo with EXIF and an embedded thumbnail but no Orientation,
+// its sides whole 16-pixel blocks (as a 4032 x 3024 photo), so that every
+// quarter turn moves its blocks: after each turn no Orientation in the
+// file (as exiftool and ImageMagick read it) claims a turn the stored
+// pixels do not have, the thumbnail's pixels are turned along (seen
+// without a turn they show the photo as seen), and every other tag is as
+// before; four turns give back the photo's pixels.
+TEST(RotateRun, ATurnThatMovesTheBlocksLeavesNoOrientationClaimingATurn)
+{
+    test_support::temp_folder folder;
+    const std::string source = folder / "camera.jpg";
+    test_support::write_bytes(source, test_support::oriented_jpeg(128, 96, 0, 88));
+    const std::string thumb = folder / "thumb.jpg";
+    ASSERT_EQ(test_support::run_program({"convert", source, "-resize", "40x40", thumb}).status, 0);
+    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-Make=Phonemaker",
+                                         "-Model=Phone 12", "-DateTimeOriginal=2024:05:06 07:08:09",
+                                         "-ThumbnailImage<=" + thumb, source})
+                  .status,
+              0);
+    // The tags a turn may change: the size, the thumbnail's bytes and place.
+    const auto kept_tags = [](const std::vector<std::string>& tags) {
+        std::vector<std::string> kept;
+        for (const std::string& t : tags)
+            if (t.find("Thumbnail") == std::string::npos && t.find("ImageSize") == std::string::npos
+                && t.find("ImageWidth") == std::string::npos && t.find("ImageHeight") == std::string::npos)
+                kept.push_back(t);
+        return kept;
+    };
+    const std::vector<std::string> before = tags_of(source);
+    const pix::surface pixels_before = stored_pixels(source);
+    ASSERT_TRUE(pixels_before.is_valid());
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        ASSERT_EQ(rotated(source, /*clockwise=*/true, 1), source);
+        const std::vector<std::string> now = tags_of(source);
+        for (const std::string& t : now)
+            EXPECT_TRUE(t.find("Orientation") == std::string::npos || t.ends_with(": 1")) << t;
+        const std::string magick = test_support::run_program({"identify", "-format", "%[orientation]", source}).text;
+        EXPECT_TRUE(magick == "Undefined" || magick == "TopLeft") << "ImageMagick reads " << magick;
+        EXPECT_EQ(kept_tags(now), kept_tags(before));
+
+        const std::string embedded = folder / "embedded.jpg";
+        test_support::write_bytes(embedded,
+                                  test_support::run_program({"exiftool", "-b", "-ThumbnailImage", source}).text);
+        const rgb_picture thumbnail = magick_upright(embedded);
+        ASSERT_GT(thumbnail.width, 0) << "the thumbnail is kept";
+        const rgb_picture expected = magick_upright(
+            source, {"-resize", std::to_string(thumbnail.width) + "x" + std::to_string(thumbnail.height) + "!"});
+        const double d = test_support::difference(thumbnail, expected).whole;
+        EXPECT_TRUE(d >= 0 && d < 10) << "the thumbnail differs by " << d;
+    }
+    EXPECT_TRUE(same_pixels(stored_pixels(source), pixels_before));
 }
 
 }  // namespace picture_orientation_test

@@ -212,7 +212,8 @@ TEST_P(TurnedJpeg, AtAnyQualityTurnsLosslesslyAndFixesTheExif)
         << "the coefficients are turned, nothing is encoded again";
     const exif_facts f = facts_of(out);
     EXPECT_EQ(f.orientation, 1);
-    EXPECT_EQ(f.thumbnail_orientation, 6) << "the thumbnail's pixels stayed: it is turned as the photo was";
+    EXPECT_TRUE(f.thumbnail) << "the thumbnail is kept";
+    EXPECT_EQ(f.thumbnail_orientation, 0) << "its pixels are turned along: no Orientation claims a turn";
     EXPECT_EQ(f.pixel_x, 48u);
     EXPECT_EQ(f.pixel_y, 64u);
     // libjpeg-turbo's transform itself rewrites the two as LONG entries.

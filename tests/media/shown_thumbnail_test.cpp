@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -130,5 +131,70 @@ TEST(ShownThumbnail, SignatureMatchesTheUprightStoredFormAndOnlyJpegsAreMarked)
     ASSERT_EQ(png.format(), pix::format_png);
     EXPECT_EQ(pix::image::shown_as(png, 6).bytes().data(), png.bytes().data());
 }
+
+// A camera photo whose embedded thumbnail its directories describe in
+// different ways. Where IFD0 and IFD1 agree (or IFD1 says nothing) and the
+// thumbnail is stored in the photo's shape, the camera's bytes are kept
+// and shown turned as the photo is; where they disagree, or the shape does
+// not match, neither directory can be trusted alone and the thumbnail is
+// made from the photo's own pixels: either way the picture the index
+// stores (and the thumbnail cache's bytes of it) shows the photo upright,
+// as ImageMagick's -auto-orient shows the main picture.
+struct camera_case {
+    const char* name;
+    int photo;      // IFD0 Orientation, 0: none
+    int thumbnail;  // IFD1 Orientation, 0: none
+    int turn;       // the thumbnail's pixels: the stored photo's turned by this (degrees)
+    bool camera_bytes_kept;
+};
+
+const camera_case camera_cases[] = {
+    {"SixBesideOneSensorThumbnail", 6, 1, 0, false},
+    {"EightBesideOneSensorThumbnail", 8, 1, 0, false},
+    {"OneBesideSixSensorThumbnail", 1, 6, 0, false},
+    {"OneBesideSixThumbnailItDescribes", 1, 6, -90, false},
+    {"NoneBesideSixThumbnailItDescribes", 0, 6, -90, false},
+    {"SixWithUprightThumbnailOfOtherShape", 6, 0, 90, false},
+    {"SixBesideSix", 6, 6, 0, true},
+    {"SixAlone", 6, 0, 0, true},
+    {"EightAlone", 8, 0, 0, true},
+    {"OneBesideOne", 1, 1, 0, true},
+    {"NoOrientation", 0, 0, 0, true},
+};
+
+class CameraThumbnail : public testing::TestWithParam<camera_case> {};
+
+TEST_P(CameraThumbnail, TheStoredThumbnailShowsThePhotoUpright)
+{
+    const camera_case& c = GetParam();
+    test_support::temp_folder folder;
+    const std::string path = folder / "camera.jpg";
+    ASSERT_TRUE(test_support::write_camera_photo(path, 128, 96, c.photo, c.thumbnail, c.turn));
+    pix::codecs codecs;
+    pix::image read;
+    prop::set properties;
+    ASSERT_TRUE(codecs.scan_metadata(te::file_path(path), read, properties));
+    ASSERT_TRUE(read.is_complete());
+    pix::image embedded;
+    prop::set ignored;
+    ASSERT_TRUE(te::read_file_metadata(te::file_path(path), embedded, ignored));
+    EXPECT_EQ(embedded.is_doubtful(), !c.camera_bytes_kept);
+    EXPECT_EQ(holds_as_stored(read.bytes(), embedded.bytes(), read.orientation() == 1 ? 0 : 15), c.camera_bytes_kept);
+    EXPECT_LE(std::max(read.width(), read.height()), 40u) << "the camera thumbnail's size";
+
+    // What the thumbnail cache keeps is the bytes alone.
+    te::blob copy;
+    copy.assign(read.bytes().data(), read.bytes().size());
+    const pix::image cached(std::move(copy));
+    for (const pix::image* picture : {static_cast<const pix::image*>(&read), &cached}) {
+        const pix::surface shown = codecs.image_to_surface(*picture);
+        ASSERT_TRUE(shown.is_valid());
+        EXPECT_EQ(shown.width < shown.height, c.photo >= 5) << shown.width << " x " << shown.height;
+        EXPECT_LT(off_upright(path, rgb_of(shown)), 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, CameraThumbnail, testing::ValuesIn(camera_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace shown_thumbnail_test

@@ -149,6 +149,38 @@ inline bool write_photo_with_thumbnail(const std::string& path, int width, int h
     return tagged;
 }
 
+// Writes into `path` a camera-like photo whose directories need not agree:
+// a `width` x `height` (as stored) oriented_jpeg with IFD0 Orientation
+// `photo` and IFD1 Orientation `thumbnail` (0: the directory has none),
+// and an embedded thumbnail made of the photo's stored pixels fitted into
+// 40 x 40 and then turned by ImageMagick's -rotate `turn` (degrees; 0 is
+// the thumbnail stored as the sensor saw it, as most cameras write it).
+// False when a tool fails.
+inline bool write_camera_photo(const std::string& path, int width, int height, int photo, int thumbnail, int turn)
+{
+    const std::string plain = oriented_jpeg(width, height, 0);
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        const bool written = std::fwrite(plain.data(), 1, plain.size(), file) == plain.size();
+        if (std::fclose(file) != 0 || !written)
+            return false;
+    }
+    const std::string thumb = path + ".thumb.jpg";
+    if (run_program({"convert", path, "-strip", "-resize", "40x40", "-rotate", std::to_string(turn), thumb}).status != 0)
+        return false;
+    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n", "-Make=Cameramaker"};
+    if (photo != 0)
+        argv.push_back("-IFD0:Orientation=" + std::to_string(photo));
+    if (thumbnail != 0)
+        argv.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
+    argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
+    const bool tagged = run_program(argv).status == 0;
+    std::remove(thumb.c_str());
+    return tagged;
+}
+
 // The mean absolute difference of two pictures of one size over every
 // channel of every pixel, and of their outermost rows and columns alone
 // (where a lost or untransformed edge shows); -1 when the sizes differ.
