@@ -126,10 +126,15 @@ struct cloud_service_config {
 
     fetch_options options;                  // trust, limits and stop of every request
     // A listing ends incomplete after this many pages, at a page token it
-    // was given before, or at a page of more items than this: a service
-    // that repeats itself or ignores the page size cannot hold it.
+    // was given before, at a page of more items than this, at a page that
+    // would bring its items past `max_listing_items` (that page is not
+    // delivered) or once it has run `max_listing_ms`: a service that
+    // repeats itself, ignores the page size or never ends cannot fill the
+    // index or hold a worker.
     std::size_t max_listing_pages = 10'000;
     std::size_t max_page_items = 1'000;
+    std::size_t max_listing_items = 1'000'000;
+    long max_listing_ms = 3 * 3'600'000;
     const clock_i* clock = &system_clock();  // "now" of token and address expiry
 };
 

@@ -11,6 +11,7 @@
 #include "web/json_document.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -162,14 +163,19 @@ private:
     {
         return same_host(host, m_flavour.library_host) ? bearer_line(account) : std::string();
     }
-    // One page's items into `sink`; a failure for an answer that is no JSON
-    // object or whose items lack a base address.
-    platform::result<void> add_media_items(cloud_account_state& account, const rapidjson::Value& page,
-                                           const cloud_item_sink& sink);
+    // One page's items into `sink`: how many there were. A failure, with
+    // nothing delivered, for an answer that is no JSON object, whose items
+    // lack a base address, or that holds more than `room` items.
+    platform::result<std::size_t> add_media_items(cloud_account_state& account, const rapidjson::Value& page,
+                                                  const cloud_item_sink& sink, std::size_t room);
     // The failure of a listing page of the library host with cause `why`.
     platform::result<void> listing_failure(const char* why) const
     {
         return platform::result<void>::failure(EBADMSG, m_flavour.library_host + ": " + why);
+    }
+    platform::result<std::size_t> page_failure(const char* why) const
+    {
+        return platform::result<std::size_t>::failure(listing_failure(why));
     }
     // The item's addresses, from the cache or the library; nullopt on
     // failure. With `page_wanted`, a cached entry without the item's page
@@ -184,23 +190,25 @@ private:
     const std::function<std::string(const cloud_account_state&)> m_renewal;
 };
 
-platform::result<void> photo_library_provider::add_media_items(cloud_account_state& account,
-                                                               const rapidjson::Value& page,
-                                                               const cloud_item_sink& sink)
+platform::result<std::size_t> photo_library_provider::add_media_items(cloud_account_state& account,
+                                                                      const rapidjson::Value& page,
+                                                                      const cloud_item_sink& sink, std::size_t room)
 {
     const auto items = page.FindMember("mediaItems");
     if (items == page.MemberEnd())
-        return platform::result<void>::success();
+        return std::size_t{0};
     if (!items->value.IsArray() || items->value.Size() > m_config.max_page_items)
-        return listing_failure("a page that holds no list or more items than asked for");
+        return page_failure("a page that holds no list or more items than asked for");
+    if (items->value.Size() > room)
+        return page_failure("more items than any library holds");
     std::vector<cloud_item_info> listed;
     std::vector<std::pair<std::string, cloud_item_urls>> addresses;  // by id
     for (const rapidjson::Value& element : items->value.GetArray()) {
         if (!element.IsObject())
-            return listing_failure("an item that is no object");
+            return page_failure("an item that is no object");
         const auto base = text_member(element, "baseUrl");
         if (!base)
-            return listing_failure("an item without a base address");
+            return page_failure("an item without a base address");
         cloud_item_info info;
         info.account_id = account.key;
         info.id = text_member(element, "id").value_or(std::string());
@@ -222,7 +230,7 @@ platform::result<void> photo_library_provider::add_media_items(cloud_account_sta
             account.url_cache[id] = cloud_url_entry{expiry, std::move(urls)};
     }
     sink(listed);
-    return platform::result<void>::success();
+    return listed.size();
 }
 
 platform::result<void> photo_library_provider::list_items(cloud_account_state& account, const cloud_item_sink& sink,
@@ -235,7 +243,11 @@ platform::result<void> photo_library_provider::list_items(cloud_account_state& a
     web_connection connection(m_config.options);
     std::string page_token;
     std::set<std::string> tokens_seen;  // a token given again would start a loop
+    std::size_t items_listed = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_config.max_listing_ms);
     for (std::size_t pages = 0; pages < m_config.max_listing_pages; ++pages) {
+        if (pages > 0 && std::chrono::steady_clock::now() >= give_up)
+            return listing_failure("a listing that outlasts its time");
         std::string path = search ? "/v1/mediaItems:search?pageSize=100" : "/v1/mediaItems?pageSize=100";
         if (!page_token.empty())
             path += "&pageToken=" + str::url_encode(page_token);
@@ -246,8 +258,10 @@ platform::result<void> photo_library_provider::list_items(cloud_account_state& a
         const auto page = parse_object(answer->body);
         if (!page)
             return listing_failure("a page that is no JSON object");
-        if (auto added = add_media_items(account, *page, sink); !added)
-            return added;
+        const auto added = add_media_items(account, *page, sink, m_config.max_listing_items - items_listed);
+        if (!added)
+            return platform::result<void>::failure(added);
+        items_listed += *added;
         const rapidjson::Value& fields = *page;
         const auto next = fields.FindMember("nextPageToken");
         if (next == fields.MemberEnd())

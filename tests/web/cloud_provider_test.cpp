@@ -192,27 +192,38 @@ TEST(CloudListing, FailedPagesEndTheListing)
     }
 }
 
-// A service that repeats a page token, never stops giving new ones, or
-// ignores the page size cannot hold a listing: it ends as incomplete, the
-// pages before staying delivered.
+// A service that repeats a page token, never stops giving new ones, ignores
+// the page size, or pours out more items or takes more time than any
+// library needs cannot hold a listing: it ends as incomplete, the pages
+// before staying delivered. The fake ends its listing itself after 50
+// pages, so a listing without its limits fails here at once, not at the
+// suite's time-out.
+struct endless_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> next_tokens;  // token asked for -> token given
+    std::size_t max_pages;
+    std::size_t max_items;
+    std::size_t max_listing_items;
+    long max_listing_ms;
+    int page_ms;  // each answer takes this long
+    std::size_t items_on_a_page;
+    std::size_t requests;  // 0: fewer than the fake's 50
+    const char* why;
+};
+const endless_case endless_cases[] = {
+    {"SameTokenAgain", {{"", "t"}, {"t", "t"}}, 10'000, 1'000, 1'000'000, 60'000, 0, 1, 2, "given before"},
+    {"TokensInACycle", {{"", "a"}, {"a", "b"}, {"b", "a"}}, 10'000, 1'000, 1'000'000, 60'000, 0, 1, 3,
+     "given before"},
+    {"PastThePageLimit", {}, 3, 1'000, 1'000'000, 60'000, 0, 1, 3, "more pages"},
+    {"MoreItemsThanAPageHolds", {{"", "t"}}, 10'000, 2, 1'000'000, 60'000, 0, 3, 1, "more items than asked"},
+    {"PastTheItemLimit", {}, 10'000, 1'000, 10, 60'000, 0, 4, 3, "more items than any library"},
+    {"PastTheTimeLimit", {}, 10'000, 1'000, 1'000'000, 1'000, 100, 1, 0, "outlasts its time"},
+};
+
 TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
 {
-    struct endless_case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> next_tokens;  // token asked for -> token given
-        std::size_t max_pages;
-        std::size_t max_items;
-        std::size_t items_on_a_page;
-        std::size_t requests;
-        std::size_t pages_delivered;
-    };
-    const endless_case cases[] = {
-        {"SameTokenAgain", {{"", "t"}, {"t", "t"}}, 10'000, 1'000, 1, 2, 2},
-        {"TokensInACycle", {{"", "a"}, {"a", "b"}, {"b", "a"}}, 10'000, 1'000, 1, 3, 3},
-        {"PastThePageLimit", {}, 3, 1'000, 1, 3, 3},
-        {"MoreItemsThanAPageHolds", {{"", "t"}}, 10'000, 2, 3, 1, 0},
-    };
-    for (const endless_case& c : cases) {
+    constexpr int fake_pages = 50;
+    for (const endless_case& c : endless_cases) {
         SCOPED_TRACE(c.name);
         fake_service service;
         int served = 0;
@@ -226,18 +237,36 @@ TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
             std::string items;
             for (std::size_t i = 0; i < c.items_on_a_page; ++i)
                 items += (i ? "," : "") + media_item("i" + std::to_string(served) + "_" + std::to_string(i));
-            return test_reply{200, R"({"mediaItems":[)" + items + R"(],"nextPageToken":")" + next + R"("})"};
+            const std::string more = served < fake_pages ? R"(,"nextPageToken":")" + next + R"(")" : "";
+            test_reply reply{200, R"({"mediaItems":[)" + items + "]" + more + "}"};
+            reply.drip_ms = c.page_ms;
+            reply.drip_bytes = reply.body.size();
+            return reply;
         });
         fixed_clock clock;
         te::cloud_service_config config = service.config(clock);
         config.max_listing_pages = c.max_pages;
         config.max_page_items = c.max_items;
+        config.max_listing_items = c.max_listing_items;
+        config.max_listing_ms = c.max_listing_ms;
         const te::cloud_provider_registry providers(config);
         te::cloud_account_state account = account_of("gp", clock);
         collected got;
-        EXPECT_FALSE(providers.find("gp").list_items(account, got.sink(), {}));
-        EXPECT_EQ(service.requests().size(), c.requests);
-        EXPECT_EQ(got.pages.size(), c.pages_delivered);
+        const platform::result<void> listed = providers.find("gp").list_items(account, got.sink(), {});
+        ASSERT_FALSE(listed) << "the listing ran to the fake's end";
+        EXPECT_NE(listed.text().find(c.why), std::string::npos) << listed.text();
+        const std::size_t requests = service.requests().size();
+        if (c.requests != 0) {
+            EXPECT_EQ(requests, c.requests);
+        } else {
+            EXPECT_LT(requests, static_cast<std::size_t>(fake_pages));
+        }
+        const bool last_refused = std::string(c.why).find("items") != std::string::npos;
+        EXPECT_EQ(got.pages.size(), requests - (last_refused ? 1 : 0)) << "a refused page is not delivered";
+        std::size_t items = 0;
+        for (const auto& page : got.pages)
+            items += page.size();
+        EXPECT_LE(items, c.max_listing_items);
     }
 }
 
