@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto record = te::parse_crash_record(text);
     if (!record)
         return 0;
-    const te::report_privacy hidden{"ana", "/home/ana", false};
-    const te::report_privacy shown{"ana", "/home/ana", true};
+    const te::report_privacy hidden{"ana", "/home/ana", false, "anabox"};
+    const te::report_privacy shown{"ana", "/home/ana", true, "anabox"};
     (void)te::crash_report_text(*record, hidden);
     (void)te::crash_report_fields(*record, shown);
     return 0;

@@ -133,6 +133,14 @@ std::string system_version()
     return std::to_string(major) + "." + std::to_string(minor);
 }
 
+std::string system_host_name()
+{
+    utsname names {};
+    if (uname(&names) != 0)
+        return {};
+    return names.nodename;
+}
+
 namespace signal_safe {
 
 int open_append(const char* path)

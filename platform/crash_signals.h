@@ -54,6 +54,10 @@ private:
 // empty when unknown. Not for the signal handler.
 std::string system_version();
 
+// The running system's host name (its node name); empty when unknown. Not
+// for the signal handler.
+std::string system_host_name();
+
 namespace signal_safe {
 
 // A descriptor of `path` opened for appending, made (mode 0600) when

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -88,45 +89,103 @@ bool is_credential_key(std::string_view key)
     return false;
 }
 
-// Where the value that starts at `at` ends: a query or form value at '&',
-// ',', ';', a blank or a quote; a header-like value ("key: value") at the
-// end of the line.
+// True when `text` holds `word` at `at`, in any ASCII letter case.
+bool holds_at(std::string_view text, std::size_t at, std::string_view word)
+{
+    if (at > text.size() || text.size() - at < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+// Where the value that starts at `at` ends: a query or form value at '&'
+// (also percent-encoded, "%26"), ',', ';', a blank, a quote or a '\\'; a
+// header-like value ("key: value") at the end of the line.
 std::size_t value_end(const std::string& line, std::size_t at, bool header_like)
 {
     if (header_like)
         return line.size();
     while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) &&
-           std::string_view("&,;\"'<>").find(line[at]) == std::string_view::npos)
+           std::string_view("&,;\"'<>\\").find(line[at]) == std::string_view::npos && !holds_at(line, at, "%26"))
         ++at;
     return at;
 }
 
-// Where the quoted text that starts at `at` (after its opening quote)
-// ends: at its closing '"' (a '\\' escapes the next character), else at the
-// end of the line.
-std::size_t closing_quote(const std::string& line, std::size_t at)
+// Where the text quoted by `quote` that starts at `at` (after its opening
+// quote) ends: at its closing quote (a '\\' escapes the next character),
+// else at the end of the line.
+std::size_t closing_quote(const std::string& line, std::size_t at, char quote = '"')
 {
-    while (at < line.size() && line[at] != '"')
+    while (at < line.size() && line[at] != quote)
         at += line[at] == '\\' ? 2 : 1;
     return std::min(at, line.size());
 }
 
-// The start of the credential-shaped key that ends just before the '=' or
-// ':' at `at` (blanks between allowed; a JSON key in its quotes), or npos.
-// `quoted` tells whether the key was in quotes.
+// Where the text quoted by an escaped quote (`\"`, JSON inside a JSON
+// text) that starts at `at` ends: at the next `\"`, else at the end of the
+// line.
+std::size_t closing_escaped_quote(const std::string& line, std::size_t at)
+{
+    const std::size_t end = line.find("\\\"", at);
+    return end == std::string::npos ? line.size() : end;
+}
+
+// Where the object or list that opens at `at` ('{' or '[') ends: past its
+// matching bracket (brackets inside quoted texts do not count), else at the
+// end of the line.
+std::size_t closing_bracket(const std::string& line, std::size_t at)
+{
+    int depth = 0;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == '"' || c == '\'') {
+            at = closing_quote(line, at + 1, c) + 1;
+            continue;
+        }
+        depth += c == '{' || c == '[' ? 1 : c == '}' || c == ']' ? -1 : 0;
+        ++at;
+        if (depth == 0)
+            return at;
+    }
+    return line.size();
+}
+
+// The length of the separator between a key and its value at `at`: 1 for
+// '=' or ':', 3 for a percent-encoded '=' ("%3D"), 0 for none.
+std::size_t separator_at(const std::string& line, std::size_t at)
+{
+    if (line[at] == '=' || line[at] == ':')
+        return 1;
+    return holds_at(line, at, "%3d") ? 3 : 0;
+}
+
+// The start of the credential-shaped key that ends just before the
+// separator at `at` (blanks between allowed; a key in double or single
+// quotes, also escaped ones, `\"key\"`; a key after a percent-encoded
+// separator, "%26key"), or npos. `quoted` tells whether the key was in
+// quotes.
 std::size_t credential_key_at(const std::string& line, std::size_t at, std::size_t copied, bool& quoted)
 {
     std::size_t key_end = at;
     while (key_end > copied && (line[key_end - 1] == ' ' || line[key_end - 1] == '\t'))
         --key_end;
-    quoted = key_end > copied && line[key_end - 1] == '"';
+    const char quote = key_end > copied ? line[key_end - 1] : '\0';
+    quoted = quote == '"' || quote == '\'';
     if (quoted)
         --key_end;
+    if (quoted && key_end > copied && line[key_end - 1] == '\\')
+        --key_end;  // an escaped quote: `\"key\":`
     std::size_t key_begin = key_end;
     while (key_begin > copied && is_key_char(line[key_begin - 1]))
         --key_begin;
-    if (quoted && (key_begin == copied || line[key_begin - 1] != '"'))
+    if (quoted && (key_begin == copied || line[key_begin - 1] != quote))
         return std::string::npos;
+    if (!quoted && key_begin >= copied + 1 && line[key_begin - 1] == '%' && key_end - key_begin > 2
+        && std::isxdigit(static_cast<unsigned char>(line[key_begin]))
+        && std::isxdigit(static_cast<unsigned char>(line[key_begin + 1])))
+        key_begin += 2;  // "%26refresh_token": the escape is no part of the key
     const bool url = line.compare(at, 3, "://") == 0;
     const std::string_view key = std::string_view(line).substr(key_begin, key_end - key_begin);
     if (url || key.empty() || !is_credential_key(key))
@@ -134,10 +193,96 @@ std::size_t credential_key_at(const std::string& line, std::size_t at, std::size
     return key_begin;
 }
 
+// The word that ends at `end` (letters, digits and '-'), lower-cased, and
+// where it begins.
+std::string word_before(const std::string& line, std::size_t end, std::size_t copied, std::size_t& begin)
+{
+    begin = end;
+    while (begin > copied && (std::isalnum(static_cast<unsigned char>(line[begin - 1])) || line[begin - 1] == '-'))
+        --begin;
+    return lower_case(std::string_view(line).substr(begin, end - begin));
+}
+
+// True when the blank at `at` follows a word after which a credential
+// comes: "Bearer", "Basic", or an SMTP login's mechanism after "AUTH"
+// ("AUTH PLAIN <base64>").
+bool credential_word_before(const std::string& line, std::size_t at, std::size_t copied)
+{
+    std::size_t begin = 0;
+    const std::string word = word_before(line, at, copied, begin);
+    if (begin > 0 && is_word_char(line[begin - 1]))
+        return false;
+    if (word == "bearer" || word == "basic")
+        return true;
+    if (word != "plain" && word != "login" && word != "xoauth2" && word != "oauthbearer")
+        return false;
+    std::size_t auth_begin = 0;
+    return begin > copied + 1 && line[begin - 1] == ' ' && word_before(line, begin - 1, copied, auth_begin) == "auth";
+}
+
+// Where the credential value that starts at `value` ends (npos: none), and
+// where its hidden part begins (after an opening quote), for a value after
+// a key or a credential word; `header_like` values run to the line's end.
+std::size_t credential_value_end(const std::string& line, std::size_t& value, bool header_like)
+{
+    while (value < line.size() && (line[value] == ' ' || line[value] == '\t'))
+        ++value;
+    if (value >= line.size())
+        return std::string::npos;
+    const char c = line[value];
+    if (c == '"' || c == '\'') {
+        ++value;
+        return closing_quote(line, value, c);
+    }
+    if (c == '\\' && value + 1 < line.size() && line[value + 1] == '"') {
+        value += 2;
+        return closing_escaped_quote(line, value);
+    }
+    if (c == '{' || c == '[')
+        return closing_bracket(line, value);
+    return value_end(line, value, header_like);
+}
+
+// True for a credential known by its look alone: an OAuth client secret
+// ("GOCSPX-"), an access token ("ya29.") or an API key ("AIza") of a
+// well-known service.
+bool is_known_secret(std::string_view token)
+{
+    static const char* const prefixes[] = {"GOCSPX-", "ya29.", "AIza"};
+    for (const char* prefix : prefixes)
+        if (token.starts_with(prefix) && token.size() > std::strlen(prefix) + 8)
+            return true;
+    return false;
+}
+
+// `line` with every credential known by its look (is_known_secret) made
+// "<hidden>".
+std::string hide_known_secrets(const std::string& line)
+{
+    std::string out;
+    for (std::size_t at = 0; at < line.size();) {
+        const bool starts = at == 0 || !(is_key_char(line[at - 1]) || line[at - 1] == '.' || line[at - 1] == '/');
+        std::size_t end = at;
+        while (end < line.size() && (is_key_char(line[end]) || line[end] == '.' || line[end] == '/'))
+            ++end;
+        if (starts && end > at && is_known_secret(std::string_view(line).substr(at, end - at))) {
+            out += "<hidden>";
+            at = end;
+            continue;
+        }
+        const std::size_t next = std::max(end, at + 1);
+        out.append(line, at, next - at);
+        at = next;
+    }
+    return out;
+}
+
 // Hides the value of every credential-shaped key ("key=value",
-// "key: value", "\"key\": \"value\"", a quoted value whole), the word after
-// "Bearer" or "Basic", and the user information of a URL
-// ("https://name:pw@host").
+// "key: value", "\"key\": \"value\"", "'key': 'value'", escaped JSON
+// `\"key\":\"value\"`, a percent-encoded form "key%3Dvalue%26", a quoted
+// value, an object or a list whole), the word after "Bearer", "Basic" or
+// "AUTH PLAIN" (and the other SMTP mechanisms), the user information of a
+// URL ("https://name:pw@host") and every credential known by its look.
 std::string hide_secrets_in_line(const std::string& line)
 {
     std::string out;
@@ -146,42 +291,37 @@ std::string hide_secrets_in_line(const std::string& line)
         const char c = line[at];
         std::size_t value = std::string::npos;
         bool header_like = false;
-        if (c == '=' || c == ':') {
+        if (const std::size_t separator = separator_at(line, at); separator > 0) {
             bool quoted_key = false;
             if (credential_key_at(line, at, copied, quoted_key) != std::string::npos) {
-                value = at + 1;
+                value = at + separator;
                 header_like = c == ':' && !quoted_key;
             }
         } else if (c == ' ') {
-            std::size_t word = at;
-            while (word > copied && std::isalpha(static_cast<unsigned char>(line[word - 1])))
-                --word;
-            const std::string name = lower_case(std::string_view(line).substr(word, at - word));
-            if ((name == "bearer" || name == "basic") && (word == 0 || !is_word_char(line[word - 1])))
+            if (credential_word_before(line, at, copied))
                 value = at + 1;
         } else if (c == '@') {
             // "scheme://user:pw@" without a '/' between.
             const std::size_t scheme = line.rfind("://", at);
             if (scheme != std::string::npos && scheme + 3 >= copied &&
-                line.find_first_of("/ \t", scheme + 3) > at)
-                value = scheme + 3;
+                line.find_first_of("/ \t", scheme + 3) > at) {
+                if (at > scheme + 3) {
+                    out.append(line, copied, scheme + 3 - copied).append("<hidden>");
+                    copied = at;
+                }
+                continue;
+            }
         }
         if (value == std::string::npos)
             continue;
-        while (value < line.size() && (line[value] == ' ' || line[value] == '\t'))
-            ++value;
-        const bool quoted_value = c != '@' && value < line.size() && line[value] == '"';
-        value += quoted_value ? 1 : 0;
-        const std::size_t end = c == '@'     ? at
-                                : quoted_value ? closing_quote(line, value)
-                                               : value_end(line, value, header_like);
-        if (end <= value)
+        const std::size_t end = credential_value_end(line, value, header_like);
+        if (end == std::string::npos || end <= value)
             continue;
         out.append(line, copied, value - copied).append("<hidden>");
         copied = end;
         at = std::max(at, end - 1);
     }
-    return out.append(line, copied, std::string::npos);
+    return hide_known_secrets(out.append(line, copied, std::string::npos));
 }
 
 // True when a path may start at `at`: a '/' or "~/" not inside a word, a
@@ -194,6 +334,14 @@ bool starts_path(const std::string& line, std::size_t at)
     if (at == 0)
         return true;
     const char before = line[at - 1];
+    if (before == ':') {
+        // An IPv6 network's prefix length ("fd00::/64") is no path.
+        std::size_t digits = at + 1;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            ++digits;
+        if (digits > at + 1 && digits <= at + 4 && (digits == line.size() || !is_word_char(line[digits])))
+            return false;
+    }
     return !is_word_char(before) && before != '.' && before != '/' && before != '>' && before != '-' &&
            before != '~';
 }
@@ -344,6 +492,14 @@ bool is_ipv6(std::string_view token)
     return digit;
 }
 
+// True for a label of a host name: letters, digits and '-'.
+bool is_host_label(std::string_view label)
+{
+    return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
+}
+
 // True for a host name: two or more labels of letters, digits and '-',
 // the last starting with a letter ("mailserver.internal", not "1.5gb").
 bool is_host_name(std::string_view token)
@@ -353,39 +509,116 @@ bool is_host_name(std::string_view token)
     std::string_view last;
     return all_pieces(token, '.', [&](std::string_view label) {
                last = label;
-               return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
-                   return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-               });
+               return is_host_label(label);
            }) && std::isalpha(static_cast<unsigned char>(last.front()));
 }
 
-// True for an e-mail address: a name, '@' and a host or address.
+// True for a host name of one label that starts with a letter ("nas",
+// "localhost").
+bool is_single_label_host(std::string_view token)
+{
+    return is_host_label(token) && std::isalpha(static_cast<unsigned char>(token.front()));
+}
+
+// True for a host name whose last label names a top-level or local domain
+// that no file extension of the program's kinds uses ("photos.example.com",
+// "nas.local"): such a name is a host although it looks like a file name.
+bool has_domain_ending(std::string_view token)
+{
+    static const char* const endings[] = {"com", "org", "net", "edu", "gov", "mil", "int", "info", "biz", "io",
+                                          "dev", "app", "cloud", "local", "internal", "lan", "home", "corp",
+                                          "localdomain", "example", "test", "invalid", "arpa", "onion"};
+    const std::size_t dot = token.rfind('.');
+    if (dot == std::string_view::npos || !is_host_name(token))
+        return false;
+    const std::string last = lower_case(token.substr(dot + 1));
+    for (const char* ending : endings)
+        if (last == ending)
+            return true;
+    return false;
+}
+
+// True for an e-mail address: a name, '@' and a host (also one of one
+// label, "ana@localhost") or address.
 bool is_email(std::string_view token)
 {
     const std::size_t at = token.find('@');
     if (at == 0 || at == std::string_view::npos)
         return false;
     const std::string_view domain = without_port(token.substr(at + 1));
-    return is_host_name(domain) || is_ipv4(domain);
+    return is_host_name(domain) || is_single_label_host(domain) || is_ipv4(domain);
+}
+
+// `token` without an IPv6 zone ("%wlan0") and a network prefix ("/24").
+std::string_view without_zone_or_prefix(std::string_view token)
+{
+    const std::size_t slash = token.rfind('/');
+    if (slash != std::string_view::npos && is_number(token.substr(slash + 1)))
+        token = token.substr(0, slash);
+    const std::size_t zone = token.find('%');
+    if (zone != std::string_view::npos && is_ipv6(token.substr(0, zone)))
+        token = token.substr(0, zone);
+    return token;
+}
+
+// True for an IP address, with or without a port, a zone or a network
+// prefix ("192.168.1.20/24", "fe80::1%wlan0").
+bool is_address(std::string_view token)
+{
+    const std::string_view bare = without_port(token);
+    return is_ipv4(bare) || is_ipv6(token) || is_ipv6(bare) || is_ipv4(without_zone_or_prefix(token))
+           || is_ipv6(without_zone_or_prefix(token));
+}
+
+// True for a host of one label with its port ("nas:8080").
+bool is_single_label_host_with_port(std::string_view token)
+{
+    const std::string_view bare = without_port(token);
+    return bare.size() < token.size() && is_single_label_host(bare)
+           && std::any_of(bare.begin(), bare.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 // What `token` is replaced by: "<email>", "<address>", "<file>" (only
-// without `keep_paths`) or "<host>"; empty when it stays.
+// without `keep_paths`) or "<host>"; empty when it stays. A host or an
+// e-mail address is hidden whatever `keep_paths` says.
 const char* placeholder_for(std::string_view token, bool keep_paths)
 {
     if (is_email(token))
         return "<email>";
-    const std::string_view bare = without_port(token);
-    if (is_ipv4(bare) || is_ipv6(token) || is_ipv6(bare))
+    if (is_address(token))
         return "<address>";
+    const std::string_view bare = without_port(token);
+    if (has_domain_ending(bare) || is_single_label_host_with_port(token))
+        return "<host>";
     if (is_file_token(token))
         return keep_paths ? "" : "<file>";
     return is_host_name(bare) ? "<host>" : "";
 }
 
+// `text` (a path or a URL's path and query that stays) with every piece
+// between '/', '?', '&', '=', '#', ';', ',' and blanks that is an e-mail
+// address, an IP address or a host made its placeholder.
+std::string hide_places_in_kept(std::string_view text)
+{
+    std::string out;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of("/?&=#;, ", begin), text.size());
+        const std::string_view piece = text.substr(begin, end - begin);
+        const char* placeholder = is_email(piece) ? "<email>" : is_address(piece) ? "<address>"
+                                  : has_domain_ending(without_port(piece)) ? "<host>" : "";
+        out += *placeholder ? std::string_view(placeholder) : piece;
+        if (end < text.size())
+            out += text[end];
+        begin = end + 1;
+    }
+    return out;
+}
+
 // When a URL's "://" stands at `at` after its scheme (the end of `out`),
-// moves `at` past the URL and adds it to `out` (with `keep_paths`) or
-// replaces its scheme there by "<url>"; false, changing nothing, otherwise.
+// moves `at` past the URL and adds it to `out` (with `keep_paths`: its
+// user information and host made "<host>", the e-mail addresses, IP
+// addresses and hosts in the rest hidden) or replaces its scheme there by
+// "<url>"; false, changing nothing, otherwise.
 bool take_url(const std::string& line, std::size_t& at, std::string& out, bool keep_paths)
 {
     if (line.compare(at, 3, "://") != 0)
@@ -396,25 +629,66 @@ bool take_url(const std::string& line, std::size_t& at, std::string& out, bool k
         --scheme;
     if (scheme == out.size())
         return false;
-    const std::size_t begin = at;
-    at += 3;
+    const std::size_t begin = at + 3;
+    at = begin;
     while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '"' &&
            line[at] != '\'')
         ++at;
-    if (keep_paths) {
-        out.append(line, begin, at - begin);
-    } else {
+    if (!keep_paths) {
         out.resize(scheme);
         out += "<url>";
+        return true;
     }
+    const std::string_view url = std::string_view(line).substr(begin, at - begin);
+    const std::size_t authority = std::min(url.find_first_of("/?#"), url.size());
+    out += "://";
+    const bool has_host = authority > 0 && url.substr(0, authority) != "~";
+    out += has_host ? std::string_view("<host>") : url.substr(0, authority);
+    out += hide_places_in_kept(url.substr(authority));
     return true;
 }
 
-// Replaces every e-mail address by "<email>", every IP address by
-// "<address>" and every host name by "<host>"; without `keep_paths` also
-// every URL by "<url>", every absolute path (also after a colon, with
-// blanks in its names) by "<path>" and every file name or relative path by
-// "<file>". With `keep_paths` paths, URLs and file names stay as they are.
+// True for a word that may belong to a file name written with blanks
+// before its extension ("IMG", "0042", "Passport", "<file>"): it holds a
+// capital, a digit or a '_' and nothing but letters, digits, '_', '-' and
+// '+'; an all-small word ("of", "reading") ends the name.
+bool is_name_word(std::string_view word)
+{
+    if (word == "<file>")
+        return true;
+    const bool marked = std::any_of(word.begin(), word.end(), [](char c) {
+        return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+    });
+    return marked && std::all_of(word.begin(), word.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
+           });
+}
+
+// Drops from the end of `out` the words, each after one blank, that may
+// belong to the file name that follows ("reading Passport " keeps
+// "reading ").
+void drop_name_words(std::string& out)
+{
+    std::size_t keep = out.size();
+    while (keep > 1 && out[keep - 1] == ' ') {
+        std::size_t word = keep - 1;
+        while (word > 0 && out[word - 1] != ' ')
+            --word;
+        if (word == keep - 1 || !is_name_word(std::string_view(out).substr(word, keep - 1 - word)))
+            break;
+        keep = word;
+    }
+    out.resize(keep);
+}
+
+// Replaces every e-mail address by "<email>", every IP address (also with
+// a zone or a network prefix) by "<address>" and every host name (also one
+// of one label with its port) by "<host>", in both modes; without
+// `keep_paths` also every URL by "<url>", every absolute path (also after a
+// colon, with blanks in its names) by "<path>" and every file name or
+// relative path by "<file>", with the words before it that may belong to
+// its name. With `keep_paths` paths, URLs and file names stay as they are,
+// but for the hosts and addresses in them.
 std::string hide_places_in_line(const std::string& line, bool keep_paths)
 {
     std::string out;
@@ -426,7 +700,7 @@ std::string hide_places_in_line(const std::string& line, bool keep_paths)
             const std::size_t begin = at;
             at = path_end(line, at);
             if (keep_paths)
-                out.append(line, begin, at - begin);
+                out += hide_places_in_kept(std::string_view(line).substr(begin, at - begin));
             else
                 out += "<path>";
             continue;
@@ -446,6 +720,8 @@ std::string hide_places_in_line(const std::string& line, bool keep_paths)
                 if (*placeholder == '\0') {
                     out.append(line, at, end - at);
                 } else {
+                    if (std::string_view(placeholder) == "<file>")
+                        drop_name_words(out);
                     out += placeholder;
                     out.append(line, token_end, end - token_end);
                 }
@@ -549,7 +825,7 @@ platform::result<void> pack_crash_report(const file_path& shown, const file_path
 
 report_privacy current_user_privacy()
 {
-    return {platform::login_name(), platform::home_folder(), false};
+    return {platform::login_name(), platform::home_folder(), false, platform::system_host_name()};
 }
 
 std::vector<pending_crash> find_crash_records(const folder_path& folder)
@@ -688,6 +964,7 @@ std::string clean_report_text(const std::string& text, const report_privacy& pri
     out = each_line(out, hide_secrets_in_line);
     out = each_line(out, [&](const std::string& line) { return hide_places_in_line(line, privacy.include_paths); });
     replace_all(out, privacy.user_name, "<user>", /*whole_word=*/true);
+    replace_all(out, privacy.host_name, "<host>", /*whole_word=*/true);
     return out;
 }
 

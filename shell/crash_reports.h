@@ -6,9 +6,11 @@
 // the machine only through send_crash_report, and only what the report text
 // shows: the program and system versions, the signal, a backtrace, the
 // counters and the error log. It never holds the user's name or a memory
-// dump: the user name becomes "<user>", the home folder "~", text that looks
-// like a password, token or key is hidden, and file paths are replaced by
-// "<path>" unless the user agreed to include them. Sending writes that
+// dump: the user name becomes "<user>", the home folder "~", the
+// computer's name, host names, IP and e-mail addresses are hidden always,
+// as is text that looks like a password, token or key (in a form, JSON,
+// escaped JSON or a quoted dict, a header, an SMTP login), and file paths
+// are replaced by "<path>" unless the user agreed to include them. Sending writes that
 // report text under the record's name into a private temporary folder (mode
 // 0700, exclusive create), packs it into a zip file there, posts it with
 // the form fields, and then removes the temporary folder and the record; a
@@ -41,6 +43,7 @@ struct report_privacy {
     std::string user_name;      // replaced by "<user>"
     std::string home;           // replaced by "~"
     bool include_paths = false;  // else every path is "<path>"
+    std::string host_name;      // this computer's name: replaced by "<host>"
 };
 
 // The privacy of this user (login name and home folder), paths left out.

@@ -94,7 +94,7 @@ TEST(CrashHandler, ACrashRecordsTheFilesBeingReadAndTheNextStartSkipsThem)
     EXPECT_GT(record.time, 0);
 
     const std::string home_path = home.path();
-    const te::report_privacy privacy{"tessa", home_path, false};
+    const te::report_privacy privacy{"tessa", home_path, false, {}};
     const std::string text = te::crash_report_text(record, privacy);
     EXPECT_NE(text.find("\nLog Text: \n\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Signal: SIGSEGV"), std::string::npos);
@@ -238,7 +238,7 @@ TEST(CrashHandler, ARefusedReportIsDiscardedAndNothingIsSent)
         const std::string copy = home / (std::string(c.name) + ".dmp");
         std::filesystem::copy_file(crashes[0].record_file.str(), copy);
         const te::pending_crash pending{file_path(copy), crashes[0].record};
-        const auto agreed = te::decide_crash_reports({pending}, c.send_always, c.can_send, ask, {"tessa", home.path(), false});
+        const auto agreed = te::decide_crash_reports({pending}, c.send_always, c.can_send, ask, {"tessa", home.path(), false, {}});
         EXPECT_EQ(asked, c.asked);
         if (asked) {
             EXPECT_NE(shown.find("Log Text: "), std::string::npos) << "the offer shows what would be sent";

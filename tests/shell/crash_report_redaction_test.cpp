@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace crash_report_redaction_test {
 
@@ -26,11 +27,10 @@ TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
         {"\"/home/tessa/My Photos/a b.jpg\" could not be read", "\"<path>\" could not be read",
          "\"~/My Photos/a b.jpg\" could not be read"},
         {"loading file:///home/tessa/x.jpg now", "loading <url> now", "loading file://~/x.jpg now"},
-        {"GET https://user:pw@example.org/a?b=1 failed", "GET <url> failed",
-         "GET https://<hidden>@example.org/a?b=1 failed"},
+        {"GET https://user:pw@example.org/a?b=1 failed", "GET <url> failed", "GET https://<host>/a?b=1 failed"},
         {"cannot decode IMG_0042.JPG, skipped", "cannot decode <file>, skipped",
          "cannot decode IMG_0042.JPG, skipped"},
-        {"Trip to Clinic/IMG 1.jpg", "Trip to <file> <file>", "Trip to Clinic/IMG 1.jpg"},
+        {"Trip to Clinic/IMG 1.jpg", "Trip to <file>", "Trip to Clinic/IMG 1.jpg"},
         {"~/Pictures/x.png: gone", "<path>: gone", "~/Pictures/x.png: gone"},
         {"frame /usr/lib/libfoo.so.6(+0x42) [0x7f00]", "frame <path>(+0x42) [0x7f00]",
          "frame /usr/lib/libfoo.so.6(+0x42) [0x7f00]"},
@@ -52,12 +52,12 @@ TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
          "void __cdecl te::reader::run(void) - failed"},
     };
     for (const auto& c : cases) {
-        te::report_privacy privacy{"tessa", "/home/tessa", false};
+        te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
         EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
         privacy.include_paths = true;
         EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
     }
-    const te::report_privacy privacy{"tessa", "/home/tessa", false};
+    const te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
     EXPECT_EQ(te::clean_report_text("a /x/y\nb pw=1\n", privacy), "a <path>\nb pw=<hidden>\n")
         << "each line is cleaned on its own";
 }
@@ -95,10 +95,79 @@ TEST(CrashReportRedaction, FileMarksHostsAddressesAndJsonSecretsLeaveNoTrace)
          "te::work_crew::~work_crew() - gone"},
     };
     for (const auto& c : cases) {
-        te::report_privacy privacy{"tessa", "/home/tessa", false};
+        te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
         EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
         privacy.include_paths = true;
         EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
+    }
+}
+
+// Credentials and places of the shapes logs and libraries write them in:
+// whatever the mode, none of the listed texts survives the cleaning, and
+// the words around them do.
+TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        std::vector<std::string> hidden;  // none may survive, in either mode
+        std::vector<std::string> kept;    // each survives, in either mode
+    } cases[] = {
+        {"EscapedJson", R"(body "{\"access_token\":\"ya29-escaped\",\"expires_in\":3599}")", {"ya29-escaped"},
+         {"expires_in", "3599"}},
+        {"KeyHoldingAnObject", R"({"token":{"value":"tok-in-object","kind":"x"},"next":1})",
+         {"tok-in-object", "kind"}, {"next"}},
+        {"KeyHoldingAList", R"({"credentials":["cred-one","cred-two"],"n":2})", {"cred-one", "cred-two"}, {"\"n\":2"}},
+        {"SingleQuotedDict", "got {'access_token': 'py-token-1', 'refresh_token': 'py-refresh-2', 'n': 1}",
+         {"py-token-1", "py-refresh-2"}, {"'n': 1"}},
+        {"FormEncoded", "sent refresh_token%3D1%2F%2Frefresh-x%26client_secret%3Dsecret-y%26grant_type%3Dok",
+         {"refresh-x", "secret-y"}, {"grant_type"}},
+        {"BareClientSecret", "configured GOCSPX-abcdefghijklmnop1234 for sign-in", {"GOCSPX-abcdefghijklmnop1234"},
+         {"configured", "for sign-in"}},
+        {"SmtpAuthPlain", "C: AUTH PLAIN AHRpbQB0YW5zdGFhZnRhbnN0YWFm", {"AHRpbQB0YW5zdGFhZnRhbnN0YWFm"},
+         {"AUTH PLAIN"}},
+        {"Ipv6WithZone", "bound fe80::1ff:fe23:4567:890a%wlan0 for the redirect", {"fe80", "wlan0"},
+         {"for the redirect"}},
+        {"Cidr", "route 192.168.1.20/24 and fd00:1::/64 unreachable", {"192.168", "fd00", "/24", "/64"},
+         {"unreachable"}},
+        {"EmailAtOneLabelHost", "mail from tessa.k@localhost refused", {"tessa.k", "localhost"}, {"refused"}},
+        {"OneWordHostWithPort", "connect to nas01:587 failed", {"nas01"}, {"failed"}},
+        {"ThisComputersName", "listening on tessbox since start", {"tessbox"}, {"listening on"}},
+        {"HostThatLooksLikeAFile", "reached photos.example.com at last", {"photos.example.com"}, {"at last"}},
+        {"UrlWithUserAndHost", "GET smtp://ann@mail.example.org:587/x?to=bo@example.net failed",
+         {"ann", "mail.example.org", "bo@example.net"}, {"failed"}},
+        {"PathHoldingAnEmail", "kept /srv/mail/ann@example.org/inbox", {"ann@example.org"}, {"kept"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool include_paths : {false, true}) {
+            const te::report_privacy privacy{"tessa", "/home/tessa", include_paths, "tessbox"};
+            const std::string cleaned = te::clean_report_text(c.line, privacy);
+            for (const std::string& secret : c.hidden)
+                EXPECT_EQ(cleaned.find(secret), std::string::npos)
+                    << (include_paths ? "with paths: " : "") << secret << " survives in " << cleaned;
+            for (const std::string& word : c.kept)
+                EXPECT_NE(cleaned.find(word), std::string::npos)
+                    << (include_paths ? "with paths: " : "") << word << " was lost from " << cleaned;
+        }
+    }
+}
+
+// A file name written with blanks and no file mark loses the words before
+// its extension that belong to it; the message's own words stay.
+TEST(CrashReportRedaction, UnmarkedFileNamesLoseTheirWords)
+{
+    const struct {
+        const char* line;
+        const char* without_paths;
+    } cases[] = {
+        {"cannot read Passport Scan 2019.jpg, skipped", "cannot read <file>, skipped"},
+        {"exif: bad IFD in DSC 0042 Kids Bath.JPG at 8190", "exif: bad IFD in <file> at 8190"},
+        {"metadata of our holiday.jpg not written", "metadata of our <file> not written"},
+    };
+    for (const auto& c : cases) {
+        const te::report_privacy privacy{"tessa", "/home/tessa", false, "tessbox"};
+        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
     }
 }
 

@@ -132,7 +132,7 @@ TEST(MultipartForm, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
     test_support::temp_folder folder;
     const te::pending_crash crash = write_record(folder);
     tls_test_server server(200, "thanks");
-    const te::report_privacy privacy{"ana", "/home/ana", false};
+    const te::report_privacy privacy{"ana", "/home/ana", false, {}};
     const auto sent = te::send_crash_report(crash, privacy, server.host(), trusting_options(server));
     ASSERT_TRUE(sent) << sent.text();
     const auto requests = server.requests();
@@ -173,7 +173,7 @@ TEST(MultipartForm, AServerThatFailsVerificationGetsNothing)
     tls_test_server server(200, "thanks");
     te::fetch_options untrusted = trusting_options(server);
     untrusted.ca_file = folder.write("other.pem", "");  // not the server's authority
-    const auto sent = te::send_crash_report(crash, {"ana", "/home/ana", false}, server.host(), untrusted);
+    const auto sent = te::send_crash_report(crash, {"ana", "/home/ana", false, {}}, server.host(), untrusted);
     EXPECT_FALSE(sent);
     for (const std::string& request : server.requests())
         EXPECT_EQ(request.find("Log Text"), std::string::npos) << "nothing is sent before the peer verifies";

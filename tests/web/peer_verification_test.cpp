@@ -177,7 +177,7 @@ bool crash_report(const tls_test_server& server, const te::fetch_options& option
                              "Time: 1765800100\nJobs: 1\nBacktrace:\n/x(+0x10) [0x1]\nLog Text:\nnothing\n";
     const std::string path = folder.write("Tessavorin-121.17-20251215-120000.dmp", text);
     const te::pending_crash crash{te::file_path(path), *te::parse_crash_record(text)};
-    return static_cast<bool>(te::send_crash_report(crash, {"ana", "/home/ana", false}, server.host(), options));
+    return static_cast<bool>(te::send_crash_report(crash, {"ana", "/home/ana", false, {}}, server.host(), options));
 }
 
 TEST(PeerVerification, EveryServiceRoadRefusesAWrongHostAndAnExpiredCertificate)
