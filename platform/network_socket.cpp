@@ -6,6 +6,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -128,6 +130,14 @@ result<std::size_t> receive_available(const socket_handle& connection, void* int
     if (got < 0)
         return socket_failure<std::size_t>();
     return static_cast<std::size_t>(got);
+}
+
+result<std::size_t> unacknowledged_bytes(const socket_handle& connection)
+{
+    int queued = 0;
+    if (::ioctl(connection.fd(), SIOCOUTQ, &queued) != 0)
+        return result<std::size_t>::failure(errno != 0 ? errno : EIO);
+    return static_cast<std::size_t>(std::max(queued, 0));
 }
 
 result<std::string> peer_numeric_address(const socket_handle& connection)

@@ -46,6 +46,11 @@ enum class socket_wait { ready, timed_out };
 // (wait_for_socket readable), else with the errno of the receive.
 [[nodiscard]] result<std::size_t> receive_available(const socket_handle& connection, void* into, std::size_t count);
 
+// The bytes sent on `connection` that the peer has not yet acknowledged
+// (still in the system's send queue): what was handed over but has not
+// reached the peer. Fails with the errno of the query.
+[[nodiscard]] result<std::size_t> unacknowledged_bytes(const socket_handle& connection);
+
 // The peer's address as numbers ("127.0.0.1", "::1").
 [[nodiscard]] result<std::string> peer_numeric_address(const socket_handle& connection);
 

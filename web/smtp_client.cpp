@@ -9,6 +9,7 @@
 #include "web/mime_boundary.h"
 #include "web/smtp_text.h"
 #include "web/transfer_stop.h"
+#include "web/web_connection.h"
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace te {
 namespace {
@@ -103,16 +105,6 @@ platform::socket_handle open_socket(const std::string& server, int port, steady:
     }
 }
 
-// The time a message of `bytes` may take: the conversation's allowance and
-// the time its bytes take at the rate floor.
-std::chrono::milliseconds message_allowance(const smtp_limits& limits, std::uint64_t bytes)
-{
-    const auto per_second = static_cast<std::uint64_t>(std::max(limits.min_average_bytes, 1L));
-    const std::uint64_t moving_ms = bytes / per_second * 1000 + (bytes % per_second) * 1000 / per_second;
-    const std::uint64_t total = static_cast<std::uint64_t>(std::max(limits.conversation_ms, 0L)) + moving_ms;
-    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(total, INT64_MAX / 1'000'000)));
-}
-
 }  // namespace
 
 // The socket and the TLS state over it.
@@ -120,8 +112,22 @@ struct smtp_client::connection {
     platform::socket_handle socket;
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
-    steady::time_point deadline = steady::time_point::max();  // of the whole conversation
+    steady::time_point deadline = steady::time_point::max();  // of the exchanges now
     std::stop_token stop;                                     // the client's own
+
+    // The progress of the message's bytes, from DATA to the reply to its
+    // end. The server has taken what was handed to the system and left its
+    // send queue: bytes waiting there are no progress, however many.
+    struct message_pace {
+        smtp_limits limits;
+        steady::time_point start;          // DATA was accepted
+        steady::time_point last_progress;  // the server last took bytes
+        std::uint64_t handed = 0;          // bytes handed to the system
+        std::uint64_t taken = 0;           // of those, the bytes the server took
+        bool ended = false;                // the whole message is handed over
+        steady::time_point drained = steady::time_point::max();  // ... and was taken then
+    };
+    std::optional<message_pace> pace;
 
     ~connection()
     {
@@ -139,10 +145,11 @@ struct smtp_client::connection {
     // when waiting failed.
     void wait_for(platform::socket_direction direction, int seconds)
     {
-        const steady::time_point end = std::min(deadline, steady::now() + std::chrono::seconds(seconds));
+        const steady::time_point wait_end = std::min(deadline, steady::now() + std::chrono::seconds(seconds));
         for (;;) {
             if (is_transfer_stopped(stop))
                 fail(402);
+            const steady::time_point end = std::min(wait_end, pace_deadline());
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now());
             if (left.count() <= 0)
                 fail(402);
@@ -153,6 +160,68 @@ struct smtp_client::connection {
             if (*waited == platform::socket_wait::ready)
                 return;
         }
+    }
+
+    // Counts what the server has taken of the bytes handed over so far.
+    void update_progress()
+    {
+        const platform::result<std::size_t> waiting = platform::unacknowledged_bytes(socket);
+        const std::uint64_t unsent = waiting ? std::min<std::uint64_t>(*waiting, pace->handed) : 0;
+        const steady::time_point now = steady::now();
+        if (pace->handed - unsent > pace->taken) {
+            pace->taken = pace->handed - unsent;
+            pace->last_progress = now;
+        }
+        if (pace->ended && pace->taken == pace->handed && pace->drained == steady::time_point::max())
+            pace->drained = now;
+    }
+
+    // While the message goes, when the server must have taken more of it:
+    // the stall time after its last progress, or the rate floor's time for
+    // the bytes it took, whichever comes first. Once the whole message was
+    // taken, the reply has the conversation's allowance from then.
+    steady::time_point pace_deadline()
+    {
+        if (!pace)
+            return steady::time_point::max();
+        update_progress();
+        if (pace->drained != steady::time_point::max())
+            return pace->drained + std::chrono::milliseconds(pace->limits.conversation_ms);
+        const steady::time_point stalled = pace->last_progress + std::chrono::milliseconds(pace->limits.stall_ms);
+        const long floor_ms =
+            rate_floor_deadline_ms(pace->limits.min_average_bytes, pace->limits.rate_grace_ms, pace->taken);
+        constexpr long a_year_ms = 365L * 24 * 3'600'000;
+        if (floor_ms > a_year_ms)
+            return stalled;  // no floor, or one far beyond any wait
+        return std::min(stalled, pace->start + std::chrono::milliseconds(floor_ms));
+    }
+
+    // Holds the message's bytes, and the reply to its end, to their
+    // progress (`limits`) in place of the conversation's deadline.
+    void start_message(const smtp_limits& limits)
+    {
+        const steady::time_point now = steady::now();
+        pace = message_pace{limits, now, now};
+        deadline = steady::time_point::max();
+    }
+
+    // The whole message is handed over: the reply to its end waits for the
+    // server to take the rest, and then has the conversation's allowance.
+    void end_message() { pace->ended = true; }
+
+    // After the reply to the message's end: what follows has the
+    // conversation's allowance.
+    void close_message()
+    {
+        deadline = steady::now() + std::chrono::milliseconds(pace->limits.conversation_ms);
+        pace.reset();
+    }
+
+    // Counts `count` bytes handed to the system.
+    void note_sent(std::size_t count)
+    {
+        if (pace)
+            pace->handed += count;
     }
 
     // Waits for what the TLS layer asked for after `result`; false when
@@ -228,6 +297,7 @@ struct smtp_client::connection {
                     continue;
                 }
                 sent += static_cast<std::size_t>(wrote);
+                note_sent(static_cast<std::size_t>(wrote));
             } else {
                 const platform::result<std::size_t> wrote = platform::send_some(socket, bytes.data() + sent, piece);
                 if (!wrote && wrote.error().error == EAGAIN) {
@@ -237,6 +307,7 @@ struct smtp_client::connection {
                 if (!wrote || *wrote == 0)
                     fail(102);
                 sent += *wrote;
+                note_sent(*wrote);
             }
             progress.progress(static_cast<int>(std::min<std::size_t>(sent, INT_MAX)),
                               static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
@@ -538,21 +609,15 @@ void smtp_client::send_mail(results_i& sink)
 {
     // Every attachment must be readable before the server hears of the
     // message: a missing one would otherwise go as an empty part.
-    std::uint64_t message_bytes = 0;
-    for (const std::string& line : message.body_lines)
-        message_bytes += line.size() + 2;
     for (const auto& [name, file] : message.attachments) {
-        const platform::result<platform::file_handle> readable = platform::file_handle::open_read(file.str(), true);
-        if (!readable)
+        if (!platform::file_handle::open_read(file.str(), true))
             fail(404);
-        const platform::result<std::uint64_t> size = readable->size();
-        message_bytes += (size ? *size : 0) / 3 * 4 + 1024;
     }
     if (!m_connection)
         connect(m_server, port);
     try {
         connection& c = *m_connection;
-        c.deadline = steady::now() + message_allowance(limits, message_bytes);
+        c.deadline = steady::now() + std::chrono::milliseconds(limits.conversation_ms);
         if (message.sender_address.empty())
             fail(201);
         c.exchange(mail_from, "MAIL FROM:<" + single_line(message.sender_address) + ">\r\n");
@@ -561,6 +626,7 @@ void smtp_client::send_mail(results_i& sink)
         for (const auto& [address, name] : message.recipients)
             c.exchange(rcpt_to, "RCPT TO:<" + single_line(address) + ">\r\n");
         c.exchange(data, "DATA\r\n");
+        c.start_message(limits);
         null_progess quiet;
         const int block_seconds = commands[message_block].send_seconds;
         // The boundary is random and in no body line (attachments go in
@@ -580,7 +646,10 @@ void smtp_client::send_mail(results_i& sink)
             send_attachment(name, file, index++, static_cast<int>(message.attachments.size()), boundary, sink);
         if (!message.attachments.empty())
             c.send("\r\n--" + boundary + "--\r\n", block_seconds, quiet);
-        c.exchange(end_of_message, "\r\n.\r\n");
+        c.send("\r\n.\r\n", commands[end_of_message].send_seconds, quiet);
+        c.end_message();
+        c.reply(end_of_message);
+        c.close_message();
     } catch (const ECSmtp&) {
         try {
             disconnect();

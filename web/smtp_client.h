@@ -8,11 +8,18 @@
 // server's certificate verified against the system's roots (or `ca_file`)
 // and checked to name the server, SNI sent. Every wait has its time-out
 // (three minutes for connecting, TLS and most replies; ten minutes for the
-// end of the message), and the whole conversation a deadline (`limits`):
+// end of the message), and the conversation deadlines (`limits`):
 // connecting, the greeting, EHLO and the login within the conversation's
-// allowance, the message within that again plus the time its bytes take at
-// the rate floor; so a server that stalls, or drips its replies, ends the
-// send with 402 instead of holding the worker. So does a stop (`stop`, or
+// allowance; the envelope (MAIL FROM, RCPT TO, DATA) within that again. The
+// message itself is held to its progress, never to its size: once DATA is
+// accepted, the bytes the server takes (those that left the system's send
+// queue, not those handed to it) must keep up with the rate floor on
+// average (past a grace period), and no wait may pass the stall time
+// without a byte taken; once the server has taken the whole message, its
+// reply has the conversation's allowance. So a server
+// that stalls, reads a message slowly or drips its replies ends the send
+// with 402 instead of holding the worker, while a large attachment over a
+// steady line goes on as long as it moves. So does a stop (`stop`, or
 // the thread's transfer stop, web/transfer_stop.h), within about a quarter
 // of a second: the program's exit never waits for a mail server.
 //
@@ -63,8 +70,14 @@ private:
 
 // The deadlines of one conversation.
 struct smtp_limits {
-    long conversation_ms = 120'000;    // connecting to the login; and again for the message
-    long min_average_bytes = 32 << 10;  // the message's bytes a second, at least, on average
+    long conversation_ms = 120'000;  // connecting to the login; again the envelope; again the final reply
+    // The message's bytes: past `rate_grace_ms` after DATA was accepted,
+    // those the server took must keep up with `min_average_bytes` a second
+    // on average (0: no floor), and no wait for it to take more may last
+    // `stall_ms`.
+    long min_average_bytes = 32 << 10;
+    long rate_grace_ms = 30'000;
+    long stall_ms = 30'000;
 };
 
 // What one message holds.

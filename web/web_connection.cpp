@@ -416,11 +416,16 @@ private:
 
 long rate_floor_deadline_ms(const fetch_options& options, std::uint64_t moved)
 {
-    if (options.min_average_bytes <= 0)
+    return rate_floor_deadline_ms(options.min_average_bytes, options.rate_grace_ms, moved);
+}
+
+long rate_floor_deadline_ms(long min_average_bytes, long grace_ms, std::uint64_t moved)
+{
+    if (min_average_bytes <= 0)
         return std::numeric_limits<long>::max();
-    const auto per_second = static_cast<std::uint64_t>(options.min_average_bytes);
+    const auto per_second = static_cast<std::uint64_t>(min_average_bytes);
     const std::uint64_t moving_ms = moved / per_second * 1000 + (moved % per_second) * 1000 / per_second;
-    const std::uint64_t total = static_cast<std::uint64_t>(std::max(options.rate_grace_ms, 0L)) + moving_ms;
+    const std::uint64_t total = static_cast<std::uint64_t>(std::max(grace_ms, 0L)) + moving_ms;
     return static_cast<long>(std::min<std::uint64_t>(total, std::numeric_limits<long>::max()));
 }
 

@@ -81,6 +81,9 @@ struct fetch_options {
 // `moved` bytes take at the floor. Never below the grace period; the
 // largest long for no floor.
 long rate_floor_deadline_ms(const fetch_options& options, std::uint64_t moved);
+// The same for a floor of `min_average_bytes` a second (0 or less: none)
+// after `grace_ms`.
+long rate_floor_deadline_ms(long min_average_bytes, long grace_ms, std::uint64_t moved);
 
 // An HTTP answer. `headers` is filled only by the local listener's handlers
 // (web/oauth_listener.h): the status line and header lines to send.

@@ -19,6 +19,7 @@
 #include "web/web_connection.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <cerrno>
 #include <functional>
@@ -178,6 +179,34 @@ bool crash_report(const tls_test_server& server, const te::fetch_options& option
     const std::string path = folder.write("Tessavorin-121.17-20251215-120000.dmp", text);
     const te::pending_crash crash{te::file_path(path), *te::parse_crash_record(text)};
     return static_cast<bool>(te::send_crash_report(crash, {"ana", "/home/ana", false, {}}, server.host(), options));
+}
+
+// Every HTTPS road asks for TLS 1.2 or newer itself: where the system's
+// OpenSSL defaults would allow TLS 1.1, a server that speaks only that is
+// refused (a client that allows it gets through to it, and the same roads
+// reach a TLS 1.2 server under the same defaults).
+TEST(PeerVerification, HttpsRoadsRefuseAServerSpeakingOnlyTls11)
+{
+    const test_support::permissive_tls_defaults old_versions_allowed;
+    const auto answer = [](const std::string&) { return test_reply{200, R"({"ok":1})"}; };
+    tls_test_server old_server(TLS1_1_VERSION, answer);
+    const std::string host = old_server.host();
+    const int port = std::stoi(host.substr(host.rfind(':') + 1));
+    const auto control = test_support::tls_request(port, "GET /v HTTP/1.1\r\n\r\n", TLS1_1_VERSION);
+    ASSERT_TRUE(control.connected) << "the server speaks TLS 1.1 to a client that allows it";
+
+    const auto fetched = te::http_get(old_server.url("/v"), {}, test_support::trusting_options(old_server));
+    ASSERT_FALSE(fetched) << "http_get took TLS 1.1";
+    EXPECT_EQ(fetched.error().error, EACCES) << fetched.text();
+    te::web_connection connection(test_support::trusting_options(old_server));
+    const auto sent = connection.send(host, "/v", "POST", "", "code=1");
+    ASSERT_FALSE(sent) << "a request went over TLS 1.1";
+    EXPECT_EQ(sent.error().error, EACCES) << sent.text();
+    EXPECT_EQ(old_server.requests().size(), 1u) << "only the control's request arrived";
+
+    tls_test_server new_server(TLS1_2_VERSION, answer);
+    const auto reached = te::http_get(new_server.url("/v"), {}, test_support::trusting_options(new_server));
+    EXPECT_TRUE(reached) << reached.text();
 }
 
 TEST(PeerVerification, EveryServiceRoadRefusesAWrongHostAndAnExpiredCertificate)

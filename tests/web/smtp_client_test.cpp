@@ -4,6 +4,7 @@
 // STARTTLS, with the server's certificate from an authority made here.
 #include "foundation/status.h"
 #include "foundation/text_codecs.h"
+#include "loopback_client.h"
 #include "smtp_test_server.h"
 #include "web/smtp_client.h"
 #include "web/smtp_text.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -418,6 +420,198 @@ TEST(SmtpClient, ADrippingOrSilentServerEndsAtTheDeadlineOrAStop)
     }
 }
 
+// A plain SMTP server on 127.0.0.1 that takes one message without a login
+// and, once DATA is accepted, reads it as `reading` says: not at all, or
+// `drip_bytes` at most every `period`. It answers the message's
+// end with 250 and QUIT with 221. Its receive buffer is small, so that the
+// client's bytes wait on its reading, not in the system's buffers.
+class data_pacing_peer {
+public:
+    enum class reading { stalls, drips };
+
+    data_pacing_peer(reading how, std::size_t drip_bytes, std::chrono::milliseconds period)
+        : m_how(how), m_drip_bytes(drip_bytes), m_period(period)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback listener");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~data_pacing_peer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    data_pacing_peer(const data_pacing_peer&) = delete;
+    data_pacing_peer& operator=(const data_pacing_peer&) = delete;
+
+    int port() const { return m_port; }
+    // The bytes of the message read, up to its end.
+    std::size_t message_bytes() const { return m_message_bytes; }
+
+private:
+    // Waits up to 20 ms for `fd` to be readable; false once stopped.
+    bool wait_readable(int fd) const
+    {
+        pollfd wait{fd, POLLIN, 0};
+        while (!m_stop) {
+            if (::poll(&wait, 1, 20) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The next command line (without CR LF); empty when the client is gone.
+    std::string command(int client, std::string& pending) const
+    {
+        for (;;) {
+            const std::size_t end = pending.find("\r\n");
+            if (end != std::string::npos) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                return line;
+            }
+            char buffer[512];
+            const ssize_t got = wait_readable(client) ? ::recv(client, buffer, sizeof buffer, 0) : 0;
+            if (got <= 0)
+                return {};
+            pending.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Reads the message as `m_how` says; true once its end came.
+    bool read_message(int client)
+    {
+        std::string tail;
+        std::vector<char> buffer(m_drip_bytes);
+        while (!m_stop) {
+            if (m_how == reading::stalls) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            std::this_thread::sleep_for(m_period);
+            const ssize_t got = wait_readable(client) ? ::recv(client, buffer.data(), buffer.size(), 0) : 0;
+            if (got <= 0)
+                return false;
+            m_message_bytes += static_cast<std::size_t>(got);
+            tail.append(buffer.data(), static_cast<std::size_t>(got));
+            if (tail.find("\r\n.\r\n") != std::string::npos)
+                return true;
+            tail.erase(0, tail.size() > 4 ? tail.size() - 4 : 0);
+        }
+        return false;
+    }
+
+    void say(int client, const char* reply) const { ::send(client, reply, std::strlen(reply), MSG_NOSIGNAL); }
+
+    void serve()
+    {
+        if (!wait_readable(m_listener))
+            return;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        say(client, "220 pacing.test ESMTP\r\n");
+        std::string pending;
+        for (std::string line = command(client, pending); !line.empty(); line = command(client, pending)) {
+            if (line == "QUIT") {
+                say(client, "221 bye\r\n");
+                break;
+            }
+            if (line != "DATA") {
+                say(client, "250 ok\r\n");
+                continue;
+            }
+            say(client, "354 go on\r\n");
+            if (!read_message(client))
+                break;
+            say(client, "250 queued\r\n");
+        }
+        ::close(client);
+    }
+
+    reading m_how;
+    std::size_t m_drip_bytes;
+    std::chrono::milliseconds m_period;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<std::size_t> m_message_bytes{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Once DATA is accepted the message is held to its progress, not to its
+// size: a server that stops reading, or reads far below the rate floor,
+// ends the send with 402 soon, however long the attachment (its size would
+// have bought it many seconds), while one that reads steadily above the
+// floor takes a message that lasts past the conversation's allowance. A guard stop
+// ends a send the limits let run on, and fails the row within seconds.
+TEST(SmtpClient, TheMessageIsHeldToItsProgressNotItsSize)
+{
+    using reading = data_pacing_peer::reading;
+    const struct {
+        const char* name;
+        reading how;
+        std::size_t drip_bytes;  // read at most every `period_ms`
+        int period_ms;
+        te::smtp_limits limits;
+        int code;
+    } cases[] = {
+        {"StallsAfterData", reading::stalls, 0, 20, {2'000, 0, 300, 400}, 402},
+        {"DripsAfterData", reading::drips, 400, 20, {2'000, 256 << 10, 300, 60'000}, 402},
+        {"ReadsSteadilyPastTheAllowance", reading::drips, 64 << 10, 5, {1'000, 64 << 10, 2'000, 2'000}, 0},
+    };
+    test_support::temp_folder folder;
+    std::string video(2 << 20, '\0');
+    for (std::size_t i = 0; i < video.size(); ++i)
+        video[i] = static_cast<char>(i * 7919 % 251);
+    const std::string path = folder.write("clip.mp4", video);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data_pacing_peer peer(c.how, c.drip_bytes, std::chrono::milliseconds(c.period_ms));
+        te::smtp_client client("127.0.0.1");
+        client.security = te::smtp_security::no_security;
+        client.message.sender_address = "tim@test.example";
+        client.message.recipients["ann@test.example"] = "";
+        client.message.body_lines = {"A clip."};
+        client.message.attachments["clip.mp4"] = te::file_path(path);
+        client.limits = c.limits;
+        std::stop_source guard;
+        client.stop = guard.get_token();
+        std::atomic<bool> guard_fired{false};
+        std::thread guarding([&] {
+            for (int waited = 0; waited < 8'000 && !guard.stop_requested(); waited += 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            guard_fired = !guard.stop_requested();
+            guard.request_stop();
+        });
+        progress_sink sink;
+        int code = 0;
+        try {
+            client.connect("127.0.0.1", peer.port());
+            client.send_mail(sink);
+        } catch (const te::ECSmtp& error) {
+            code = error.code();
+        }
+        guard.request_stop();
+        guarding.join();
+        EXPECT_FALSE(guard_fired) << "the send ran on until the guard stopped it";
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0)
+            EXPECT_GT(peer.message_bytes(), video.size()) << "the whole message arrived";
+    }
+}
+
 TEST(SmtpClient, SendsOverTlsAndAfterStartTlsAndRefusesAnUntrustedServer)
 {
     const struct {
@@ -449,8 +643,12 @@ TEST(SmtpClient, SendsOverTlsAndAfterStartTlsAndRefusesAnUntrustedServer)
     }
 }
 
+// The client's own minimum refuses a server that speaks only TLS 1.1, also
+// where the system's OpenSSL defaults would allow it; a client that allows
+// TLS 1.1 gets through to the same server, which shows that it speaks it.
 TEST(SmtpClient, AServerSpeakingOnlyTls11IsRefusedBeforeTheLogin)
 {
+    const test_support::permissive_tls_defaults old_versions_allowed;
     for (const auto kind : {smtp_script::transport::tls, smtp_script::transport::starttls}) {
         SCOPED_TRACE(kind == smtp_script::transport::tls ? "tls" : "starttls");
         smtp_script script;
@@ -458,6 +656,11 @@ TEST(SmtpClient, AServerSpeakingOnlyTls11IsRefusedBeforeTheLogin)
         script.max_tls_version = TLS1_1_VERSION;
         script.ehlo = "250-test.example\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n";
         smtp_test_server server(script);
+        if (kind == smtp_script::transport::tls) {
+            const auto control = test_support::tls_request(server.port(), "QUIT\r\n", TLS1_1_VERSION);
+            ASSERT_TRUE(control.connected) << "the server speaks TLS 1.1 to a client that allows it";
+            EXPECT_EQ(control.answer.rfind("220 ", 0), 0u) << control.answer;
+        }
         auto client = client_for(server, kind == smtp_script::transport::tls ? te::smtp_security::tls
                                                                              : te::smtp_security::starttls);
         EXPECT_EQ(send_to(*client, server), 414);

@@ -271,14 +271,8 @@ private:
 smtp_test_server::smtp_test_server(smtp_script script) : m_script(std::move(script))
 {
     m_context = make_test_server_context(ca_file(), m_script.identity);
-    if (m_script.max_tls_version != 0) {
-        SSL_CTX_set_security_level(m_context, 0);
-        test_require(SSL_CTX_set_min_proto_version(m_context, TLS1_VERSION) == 1
-                         && SSL_CTX_set_max_proto_version(m_context, m_script.max_tls_version) == 1
-                         && (m_script.max_tls_version >= TLS1_2_VERSION
-                             || SSL_CTX_set_cipher_list(m_context, "AES128-SHA:@SECLEVEL=0") == 1),
-                     "old TLS versions");
-    }
+    if (m_script.max_tls_version != 0)
+        allow_old_tls(m_context, m_script.max_tls_version);
     m_listener = listen_on_loopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }

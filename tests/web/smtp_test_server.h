@@ -31,8 +31,7 @@ struct smtp_script {
     std::string password = "tanstaaftanstaaf";
     test_identity identity = test_identity::good;  // the certificate TLS shows
     // Not 0: the newest TLS version the server speaks (an OpenSSL version
-    // constant); below TLS 1.2 it offers one old cipher that needs no
-    // signature, so only the client's own minimum can refuse it.
+    // constant), down to TLS 1.0 (allow_old_tls).
     int max_tls_version = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/conf.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -124,6 +125,40 @@ SSL_CTX* make_test_server_context(const std::string& ca_file, test_identity iden
         test_require(false, "certificate in use");
     }
     return ctx;
+}
+
+void allow_old_tls(SSL_CTX* ctx, int max_version)
+{
+    SSL_CTX_set_security_level(ctx, 0);
+    test_require(SSL_CTX_set_min_proto_version(ctx, TLS1_VERSION) == 1
+                     && SSL_CTX_set_max_proto_version(ctx, max_version) == 1
+                     && (max_version >= TLS1_2_VERSION
+                         || SSL_CTX_set_cipher_list(ctx, "ECDHE-ECDSA-AES128-SHA:@SECLEVEL=0") == 1),
+                 "old TLS versions");
+}
+
+permissive_tls_defaults::permissive_tls_defaults()
+{
+    // OpenSSL reads the defaults of new contexts from its configuration's
+    // "system_default" section; loading one here stands for a system whose
+    // configuration allows the old versions.
+    char path[] = "/tmp/tsv-permissive-tls-XXXXXX";
+    const int fd = mkstemp(path);
+    test_require(fd >= 0, "permissive configuration");
+    const std::string text = "tsv_tls = tsv_tls_section\n[tsv_tls_section]\nssl_conf = tsv_ssl_section\n"
+                             "[tsv_ssl_section]\nsystem_default = tsv_defaults\n"
+                             "[tsv_defaults]\nMinProtocol = TLSv1\nCipherString = DEFAULT:@SECLEVEL=0\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    OPENSSL_init_ssl(0, nullptr);
+    const bool loaded = written && CONF_modules_load_file(path, "tsv_tls", 0) == 1;
+    unlink(path);
+    test_require(loaded, "permissive defaults");
+}
+
+permissive_tls_defaults::~permissive_tls_defaults()
+{
+    CONF_modules_unload(0);  // finishes what was loaded; the modules stay for the next load
 }
 
 int listen_on_loopback(int& port)

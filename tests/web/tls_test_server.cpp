@@ -48,9 +48,17 @@ tls_test_server::tls_test_server(test_identity identity, test_responder responde
     start();
 }
 
+tls_test_server::tls_test_server(int max_tls_version, test_responder responder)
+    : m_responder(std::move(responder)), m_max_tls_version(max_tls_version)
+{
+    start();
+}
+
 void tls_test_server::start()
 {
     m_ssl_ctx = make_test_server_context(ca_file(), m_identity);
+    if (m_max_tls_version != 0)
+        allow_old_tls(static_cast<SSL_CTX*>(m_ssl_ctx), m_max_tls_version);
 
     m_listener = listen_on_loopback(m_port);
     m_thread = std::thread([this] { serve(); });
@@ -150,17 +158,62 @@ void read_body(test_channel& channel, std::string& request)
     }
 }
 
-// Sends `reply`, its pattern bytes in pieces when it has them.
-void send_reply(test_channel& channel, const test_reply& reply)
+// The head of `reply` for a body of `length` bytes.
+std::string reply_head(const test_reply& reply, std::uint64_t length)
 {
-    const std::uint64_t length = reply.generated_length ? reply.generated_length : reply.body.size();
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\n";
     if (!reply.content_type.empty())
         head += "Content-Type: " + reply.content_type + "\r\n";
     head += reply.headers;
-    head += "Connection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    head += "Connection: close\r\n";
+    using body_end = test_reply::body_end;
+    if (reply.ends_by == body_end::length)
+        head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (reply.ends_by == body_end::chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+        if (reply.announced_length != 0)
+            head += "Content-Length: " + std::to_string(reply.announced_length) + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+// 64 KiB of the pattern bytes of a generated body.
+std::string pattern_piece()
+{
+    std::string piece(1 << 16, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>('a' + i % 26);
+    return piece;
+}
+
+// Sends `piece` as one chunk.
+bool write_chunk(test_channel& channel, const char* piece, std::size_t count)
+{
+    char size[32];
+    const int size_length = std::snprintf(size, sizeof size, "%zx\r\n", count);
+    return channel.write(size, static_cast<std::size_t>(size_length)) && channel.write(piece, count)
+           && channel.write("\r\n", 2);
+}
+
+// Sends `reply`, its pattern bytes in pieces when it has them.
+void send_reply(test_channel& channel, const test_reply& reply)
+{
+    const std::uint64_t length = reply.generated_length ? reply.generated_length : reply.body.size();
+    const std::string head = reply_head(reply, length);
     if (!channel.write(head.data(), head.size()))
         return;
+    // Chunks carry pattern bytes only.
+    if (reply.ends_by == test_reply::body_end::chunked) {
+        const std::string piece = pattern_piece();
+        for (std::uint64_t left = length; left > 0;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+            if (!write_chunk(channel, piece.data(), count))
+                return;
+            left -= count;
+        }
+        channel.write("0\r\n\r\n", 5);
+        return;
+    }
     if (reply.generated_length == 0 && reply.drip_ms > 0) {
         for (std::size_t at = 0; at < reply.body.size(); at += reply.drip_bytes) {
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.drip_ms));
@@ -173,9 +226,7 @@ void send_reply(test_channel& channel, const test_reply& reply)
         channel.write(reply.body.data(), reply.body.size());
         return;
     }
-    std::string piece(1 << 16, '\0');
-    for (std::size_t i = 0; i < piece.size(); ++i)
-        piece[i] = static_cast<char>('a' + i % 26);
+    const std::string piece = pattern_piece();
     for (std::uint64_t left = length; left > 0;) {
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
         if (!channel.write(piece.data(), count))

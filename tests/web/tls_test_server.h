@@ -32,6 +32,12 @@ struct test_reply {
     // each (a slow or dripping peer).
     int drip_ms = 0;
     std::size_t drip_bytes = 1;
+    // How the client learns where the body ends: from Content-Length (the
+    // body's own length), from the connection's close, or from chunks.
+    enum class body_end { length, close, chunked };
+    body_end ends_by = body_end::length;
+    // Not 0: a Content-Length line of this value is sent beside chunks.
+    std::uint64_t announced_length = 0;
 };
 
 // The answer to one request (its head and body as received).
@@ -47,6 +53,9 @@ public:
     explicit tls_test_server(test_responder responder, transport kind = transport::tls);
     // A TLS server showing a certificate of `identity`.
     tls_test_server(test_identity identity, test_responder responder);
+    // A TLS server speaking no newer version than `max_tls_version` (an
+    // OpenSSL version constant), down to TLS 1.0 (allow_old_tls).
+    tls_test_server(int max_tls_version, test_responder responder);
     ~tls_test_server();
     tls_test_server(const tls_test_server&) = delete;
     tls_test_server& operator=(const tls_test_server&) = delete;
@@ -72,6 +81,7 @@ private:
     answer m_mode = answer::reply;
     transport m_kind = transport::tls;
     test_identity m_identity = test_identity::good;
+    int m_max_tls_version = 0;  // 0: TLS 1.2 and newer
     int m_listener = -1;
     int m_port = 0;
     void* m_ssl_ctx = nullptr;  // SSL_CTX*
