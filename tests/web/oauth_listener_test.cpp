@@ -224,6 +224,7 @@ TEST(OauthListener, TheRedirectIsAnsweredOnBothLoopbackAddresses)
             const std::string request = "GET /oauth2/x?code=c HTTP/1.1\r\n\r\n";
             const auto exchange = https ? test_support::tls_request(server.port, request, 0, family)
                                         : test_support::plain_request(server.port, {request}, family);
+            ASSERT_TRUE(exchange.connected) << "nothing listens there";  // the listener would wait on
             EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
             EXPECT_TRUE(server.ended().ok());
         }

@@ -342,6 +342,7 @@ TEST(OauthSignInPort, ATakenPortOpensNoBrowserAndSaysWhy)
         ASSERT_TRUE(holder) << holder.text();
         te::oauth_setup setup;
         setup.http_port = platform::bound_port(*holder);
+        setup.sign_in_ms = 2'000;  // a listener that took the port anyway waits no longer for its redirect
         bool browser_opened = false;
         setup.open_browser = [&](const std::string&) { browser_opened = true; };
         te::oauth_session session(setup);

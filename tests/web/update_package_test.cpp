@@ -410,8 +410,8 @@ TEST(UpdateStaging, TheSignedManifestBindsTheVersionAndTheTree)
 }
 
 // The launcher checks the tree again before it runs it: a planted folder
-// with a marker, a copy of a staged version under a newer name and a
-// staged tree altered afterwards are passed over.
+// with a marker, a copy of a staged version under a newer name, a staged
+// tree altered afterwards and one that lost a file it lists are passed over.
 TEST(UpdateStaging, TheLauncherRunsOnlyATreeThatChecksNow)
 {
     test_support::temp_folder work;
@@ -429,6 +429,16 @@ TEST(UpdateStaging, TheLauncherRunsOnlyATreeThatChecksNow)
     EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0")
         << "an unsigned tree and a relabelled copy never run";
     EXPECT_EQ(te::switch_current_version(versions, "301.0", keys().trust).error, ENOENT);
+
+    write_file(work / "w.zip", zip_bytes(signed_tree("302.0")));
+    ASSERT_TRUE(te::stage_update(work / "w.zip", keys().sign(work / "w.zip", "publisher"), keys().trust, versions,
+                                 "302.0", "121.17"));
+    ASSERT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/302.0");
+    ASSERT_TRUE(fs::remove(versions + "/302.0/share/tessavorin/notes.txt"));
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0")
+        << "a tree without a file its manifest lists never runs";
+    EXPECT_EQ(te::switch_current_version(versions, "302.0", keys().trust).error, ENOENT);
+    fs::remove_all(versions + "/302.0");
 
     std::ofstream(versions + "/122.0/bin/tessavorin", std::ios::app) << "\nplanted";
     EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), std::nullopt)

@@ -466,6 +466,39 @@ TEST(WebConnectionDownload, AFilePastTheCapIsRefused)
                    EFBIG, "longer than 100000 bytes");
     EXPECT_EQ(most, 0u) << "an announced length past the cap writes nothing";
     w.expect_old_video_alone();
+
+    // Without a length, or with one under the cap beside a chunked body
+    // that runs past it, the bytes themselves are counted.
+    const struct {
+        const char* name;
+        test_reply::body_end ends_by;
+        std::uint64_t announced;
+    } unannounced[] = {
+        {"EndsAtTheClose", test_reply::body_end::close, 0},
+        {"Chunked", test_reply::body_end::chunked, 0},
+        {"ChunkedBesideASmallerLength", test_reply::body_end::chunked, 50'000},
+    };
+    for (const auto& c : unannounced) {
+        SCOPED_TRACE(c.name);
+        tls_test_server unsized([&c](const std::string&) {
+            test_reply reply;
+            reply.generated_length = 1 << 20;
+            reply.ends_by = c.ends_by;
+            reply.announced_length = c.announced;
+            return reply;
+        });
+        options.ca_file = unsized.ca_file();
+        te::web_connection unsized_connection(options);
+        most = 0;
+        expect_failure(unsized_connection.download_to_file(unsized.host(), "/v", "", "", te::file_path(target),
+                                                           [&](std::uint64_t written, std::uint64_t) {
+                                                               most = written;
+                                                               return true;
+                                                           }),
+                       EFBIG, "longer than 100000 bytes");
+        EXPECT_LE(most, 100'000u) << "no byte past the cap reaches the disk";
+        w.expect_old_video_alone();
+    }
 }
 
 TEST(HttpGet, ReturnsA2xxBodyAndFailsOtherwise)
