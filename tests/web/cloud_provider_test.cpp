@@ -253,7 +253,10 @@ TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
         te::cloud_account_state account = account_of("gp", clock);
         collected got;
         const platform::result<void> listed = providers.find("gp").list_items(account, got.sink(), {});
-        ASSERT_FALSE(listed) << "the listing ran to the fake's end";
+        if (listed) {
+            ADD_FAILURE() << "the listing ran to the fake's end";
+            continue;
+        }
         EXPECT_NE(listed.text().find(c.why), std::string::npos) << listed.text();
         const std::size_t requests = service.requests().size();
         if (c.requests != 0) {
