@@ -607,8 +607,9 @@ TEST(SmtpClient, TheMessageIsHeldToItsProgressNotItsSize)
         guarding.join();
         EXPECT_FALSE(guard_fired) << "the send ran on until the guard stopped it";
         EXPECT_EQ(code, c.code);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_GT(peer.message_bytes(), video.size()) << "the whole message arrived";
+        }
     }
 }
 
