@@ -113,12 +113,19 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
                           const prop::xmp_io::write_options& options, results_i& results, status_i& status,
                           platform::write_fs_i& fs, std::vector<file_path>* written_files)
 {
+    // What the writers said of the files they wrote (an edit saved in a
+    // sidecar, a text repaired), shown when the run ends.
+    std::string notices;
     for (const file_path& file : files) {
         const std::string name = file.name().c_str();
         results.start_item(name);
         const platform::result<prop::xmp_io::write_notice> written = prop::update_metadata(file, edits, options, fs);
         if (written) {
             results.record(name, item_outcome::processed);
+            if (!written->notice.empty()) {
+                log_line("metadata of " + file_for_log(name) + ": " + written->notice);
+                notices += (notices.empty() ? "" : "\n") + name + ": " + written->notice;
+            }
             if (written_files)
                 written_files->push_back(file);
         } else {
@@ -128,7 +135,7 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
         if (status.is_cancelled())
             break;
     }
-    status.complete_with_message("");
+    status.complete_with_message(notices);
 }
 
 prop::metadata_edits tag_toggle_edits(const item_set& selected, std::string_view tag)

@@ -52,7 +52,9 @@ std::vector<file_path> modify_items(view_state& state, int icon, const std::stri
 // outcome; a failure is recorded as "NAME: reason" (the cause the user
 // reads, "a.jpg: Read-only file system") and logged with the writer's
 // whole error. Stops after the current file once `status` is cancelled;
-// completes with "". Each file written is appended to `written_files` when given.
+// completes with the notices of the files written ("NAME: notice" lines:
+// an edit saved in a sidecar, a text repaired), "" when none. Each file
+// written is appended to `written_files` when given.
 void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
                           const prop::xmp_io::write_options& options, results_i& results, status_i& status,
                           platform::write_fs_i& fs = platform::system_write_fs(),

@@ -48,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (out && packet_of_bytes(*out) != std::string(packet))
             std::abort();
     }
+    // Why a sound MP3 or AVI keeps its packet in a sidecar: no reason for
+    // one whose packet is placed.
+    if (!prop::xmp_io::mp3_sidecar_reason(bytes).empty() && prop::xmp_io::mp3_packet(bytes))
+        std::abort();
+    if (!prop::xmp_io::avi_sidecar_reason(bytes).empty() && !prop::xmp_io::avi_packet(bytes))
+        std::abort();
     if (prop::xmp_io::tiff_packet(bytes)) {
         const auto out = prop::xmp_io::tiff_with_packet(bytes, packet);
         if (out && prop::xmp_io::tiff_packet(*out) != std::string(packet))

@@ -23,6 +23,10 @@ constexpr std::array<std::uint32_t, 7> accepted_brands = {
     box_type("isom"), box_type("mp41"), box_type("mp42"), box_type("3gp4"),
     box_type("3gp5"), box_type("f4v "), box_type("qt  ")};
 
+// The boxes a QuickTime movie without "ftyp" begins with.
+constexpr std::array<std::uint32_t, 6> classic_first_boxes = {
+    box_type("moov"), box_type("mdat"), box_type("wide"), box_type("free"), box_type("skip"), box_type("pnot")};
+
 bool is_container(std::uint32_t type)
 {
     return std::find(container_types.begin(), container_types.end(), type) != container_types.end();
@@ -38,8 +42,12 @@ public:
         if (depth > max_depth)
             throw std::runtime_error("MP4: boxes nested deeper than 32 levels");
         std::uint64_t at = from;
+        // A sample description's entries are codec records, not boxes of
+        // boxes: their types ("meta" for timed metadata, say) say nothing
+        // of what follows their header.
+        const bool entries = parent.type == box_type("stsd");
         while (end - at >= 8) {
-            parent.children.push_back(read_box(at, end, depth));
+            parent.children.push_back(read_box(at, end, depth, /*enter=*/!entries));
             at = parent.children.back().end();
         }
         if (at != end && depth == 0)
@@ -47,7 +55,7 @@ public:
     }
 
 private:
-    atom_t read_box(std::uint64_t at, std::uint64_t end, int depth)
+    atom_t read_box(std::uint64_t at, std::uint64_t end, int depth, bool enter)
     {
         if (++m_count > max_boxes)
             throw std::runtime_error("MP4: more than 100000 boxes");
@@ -69,7 +77,7 @@ private:
         }
         if (box.size < box.header || box.size > end - at)
             throw std::runtime_error("MP4: Invalid atom size");
-        if (is_container(box.type))
+        if (enter && is_container(box.type))
             read_container(box, depth);
         return box;
     }
@@ -106,18 +114,36 @@ private:
     std::size_t m_count = 0;
 };
 
+// True when `root` is a QuickTime movie from before "ftyp" boxes (1.x to
+// 5 of the QuickTime player): no "ftyp", and a first box of a type such a
+// movie begins with.
+bool is_classic_quicktime(const atom_t& root)
+{
+    if (root.children.empty() || root.find({box_type("ftyp")}))
+        return false;
+    const std::uint32_t first = root.children.front().type;
+    return std::find(classic_first_boxes.begin(), classic_first_boxes.end(), first) != classic_first_boxes.end();
+}
+
 std::uint32_t find_brand(const te::byte_source_i& source, const atom_t& root)
 {
+    if (is_classic_quicktime(root))
+        return box_type("qt  ");
     const atom_t* ftyp = root.find({box_type("ftyp")});
     if (!ftyp || ftyp->size >= max_ftyp_size || ftyp->size < 16)
         return 0;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(ftyp->size));
     if (!source.read(ftyp->offset, bytes))
         return 0;
-    std::uint32_t brand = 0;
+    const auto accepted = [](std::uint32_t b) {
+        return std::find(accepted_brands.begin(), accepted_brands.end(), b) != accepted_brands.end();
+    };
+    // The major brand, then the compatible ones (from byte 16): the last
+    // accepted one wins.
+    std::uint32_t brand = accepted(te::load_be32(bytes.data() + 8)) ? te::load_be32(bytes.data() + 8) : 0;
     for (std::size_t at = 16; at + 4 <= bytes.size(); at += 4) {
         const std::uint32_t b = te::load_be32(bytes.data() + at);
-        if (std::find(accepted_brands.begin(), accepted_brands.end(), b) != accepted_brands.end())
+        if (accepted(b))
             brand = b;
     }
     return brand;

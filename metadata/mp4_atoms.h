@@ -1,7 +1,8 @@
 // metadata/mp4_atoms.h: the box ("atom") tree of an MP4 or QuickTime file,
 // read for the metadata writer. Every box has its offset, size and header
 // length; the boxes of the container types (moov, udta, mdia, meta, ilst,
-// stbl, minf, moof, traf, trak, stsd) have their children. Outside bytes are
+// stbl, minf, moof, traf, trak, stsd) have their children, but for the
+// entries of "stsd", which are never entered. Outside bytes are
 // read through a byte source with checked ranges; nesting is capped at 32
 // levels and the tree at 100,000 boxes, so a crafted file fails quickly with
 // a message instead of costing time or memory. Plain values; any thread.
@@ -49,14 +50,19 @@ struct atom_t {
 // top-level boxes.
 struct atom_tree {
     atom_t root;
-    std::uint32_t brand = 0;  // the last accepted compatible brand of "ftyp", 0 for none
+    // The last accepted brand of "ftyp" (its major brand, then its
+    // compatible ones); "qt  " for a QuickTime movie older than "ftyp"
+    // boxes (none, and a first box "moov", "mdat", "wide", "free", "skip"
+    // or "pnot"); 0 for none.
+    std::uint32_t brand = 0;
 };
 
 // Reads the box tree of `source`. Fails (EBADMSG with the cause) when a
 // box's size is below its header or runs past its parent, a box has the
 // size 0 ("to the end"), a "meta" box has its "hdlr" at neither known place,
 // the top-level boxes do not end exactly at the end of the file, or the caps
-// are passed. The brand is left 0 when "ftyp" names no accepted brand.
+// are passed. The brand is left 0 when "ftyp" names no accepted brand (see
+// atom_tree::brand).
 [[nodiscard]] platform::result<atom_tree> load_tree(const te::byte_source_i& source);
 
 }  // namespace prop::mp4

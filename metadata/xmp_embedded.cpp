@@ -28,6 +28,9 @@ namespace {
 struct placement {
     std::optional<std::string> (*packet)(std::span<const std::uint8_t>);
     std::optional<std::vector<std::uint8_t>> (*with_packet)(std::span<const std::uint8_t>, std::string_view);
+    // Why a sound file of the type cannot take the packet in its blocks
+    // (its edit then goes to the sidecar); null for types without such.
+    std::string (*sidecar_reason)(std::span<const std::uint8_t>) = nullptr;
 };
 
 // The placement of `path`'s type by its extension: JPEG, PNG, classic TIFF
@@ -49,9 +52,9 @@ std::optional<placement> placement_of(const te::file_path& path)
     if (ext == ".psd")
         return placement{&psd_packet, &psd_with_packet};
     if (ext == ".mp3")
-        return placement{&mp3_packet, &mp3_with_packet};
+        return placement{&mp3_packet, &mp3_with_packet, &mp3_sidecar_reason};
     if (ext == ".avi")
-        return placement{&avi_packet, &avi_with_packet};
+        return placement{&avi_packet, &avi_with_packet, &avi_sidecar_reason};
     return std::nullopt;
 }
 
@@ -129,8 +132,10 @@ bool copy_reads_back(const std::string& path, const placement& place, const std:
 // it). `written_hook` (when set) sees the file once it is written, before
 // it is read back. Fails, the file unchanged, when its blocks do not walk
 // cleanly, cannot take the packet (a JPEG's packet past one segment), or
-// the written file does not read back. A JPEG's IPTC and EXIF values that
-// `legacy` names change with the packet.
+// the written file does not read back; fails with ENOTSUP and the reason
+// when the file is sound but of a shape that has no place for the packet
+// (placement::sidecar_reason). A JPEG's IPTC and EXIF values that `legacy`
+// names change with the packet.
 std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
                                     const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy,
                                     const handler_hook& written_hook)
@@ -146,8 +151,17 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     const bool jpeg = is_jpeg(te::file_path(path));
     auto extended = jpeg && packet ? extended_xmp::read(bytes, *packet) : std::optional<extended_xmp>(extended_xmp());
     const auto joined = extended && extended->present() ? extended->joined(*packet) : packet;
-    if (!packet || !extended || !joined)
+    const auto no_place = [&]() -> std::optional<written> {
+        const std::string reason = place->sidecar_reason ? place->sidecar_reason(bytes) : std::string();
+        if (reason.empty())
+            return std::nullopt;
+        return refused(ENOTSUP, reason);
+    };
+    if (!packet || !extended || !joined) {
+        if (auto sidecar = no_place())
+            return sidecar;
         return refused(EBADMSG, "the file's structure is not one whose XMP can be replaced safely");
+    }
     platform::result<std::string> text = edited_packet(*joined, edit, /*tight=*/false, *extended);
     if (!text)
         return written::failure(text);
@@ -161,8 +175,11 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     }
     if (placed && extended->changed())
         placed = jpeg_with_extended(*placed, extended->guid(), extended->text());
-    if (!placed)
+    if (!placed) {
+        if (auto sidecar = no_place())
+            return sidecar;
         return refused(ENOSPC, "the file has no room for the XMP packet");
+    }
     // The IPTC and EXIF values readers take along with the packet's; a
     // JPEG whose blocks cannot be changed keeps them as they are.
     if (jpeg && legacy != nullptr) {

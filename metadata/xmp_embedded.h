@@ -21,7 +21,9 @@ using handler_hook = std::function<void(const std::string& copy)>;
 // the IPTC and EXIF changes `legacy` (null: none). Fails, the file
 // unchanged, when it is read-only, cannot be copied, read or written,
 // its blocks do not walk cleanly, it has no room for the packet, or the
-// written copy does not read back with every value of the edited packet.
+// written copy does not read back with every value of the edited packet;
+// with ENOTSUP and the reason when it is a sound MP3 or AVI of a shape
+// that has no place for the packet (its edit belongs in the sidecar).
 written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
                         platform::write_fs_i& fs, const legacy_edit* legacy = nullptr,
                         const handler_hook& written_hook = {});

@@ -8,6 +8,11 @@
 // end fills it); a longer one, or the first one, is appended at the end of
 // the form when the form ends the file (the old chunk, if any, becomes
 // "JUNK"). A form followed by another ("AVIX") takes no longer packet.
+//
+// Other readers walk the chunks and take the form's size on trust no more
+// than that: a form whose chunks end the file although its size says less
+// or more (a writer that counted its own header, or left its index out) is
+// taken as ending the file, and its size is set right when it grows.
 #include "metadata/xmp_placement.h"
 
 #include <cstring>
@@ -36,23 +41,28 @@ struct avi_layout {
     std::size_t packet_size = 0;
 };
 
-// None for bytes that are no AVI whose first form's chunks walk cleanly, or
-// that hold two packets.
+// None for bytes that are no AVI whose first form's chunks walk cleanly
+// (up to its stated end, or to the end of the file), or that hold two
+// packets.
 std::optional<avi_layout> read_avi_layout(std::span<const std::uint8_t> avi)
 {
     if (avi.size() < 12 || std::memcmp(avi.data(), "RIFF", 4) != 0 || std::memcmp(avi.data() + 8, "AVI ", 4) != 0)
         return std::nullopt;
     avi_layout layout;
-    const std::uint64_t form_size = riff_le32(avi, 4);
-    if (form_size < 4 || form_size > avi.size() - 8)
+    const std::uint64_t stated_end = 8 + std::uint64_t{riff_le32(avi, 4)};
+    if (stated_end < 12)
         return std::nullopt;
-    layout.form_end = static_cast<std::size_t>(8 + form_size);
+    // The chunks are walked up to the next form ("RIFF", which must start
+    // where the first form says it ends) or to the end of the file.
+    const auto next_form_at = [&](std::size_t at) {
+        return avi.size() - at >= 4 && std::memcmp(avi.data() + at, "RIFF", 4) == 0;
+    };
     std::size_t at = 12;
-    while (at < layout.form_end) {
-        if (layout.form_end - at < 8)
+    while (at < avi.size() && !next_form_at(at)) {
+        if (avi.size() - at < 8)
             return std::nullopt;
         const std::uint64_t size = riff_le32(avi, at + 4);
-        if (size > layout.form_end - at - 8)
+        if (size > avi.size() - at - 8)
             return std::nullopt;
         if (std::memcmp(avi.data() + at, "_PMX", 4) == 0) {
             if (layout.has_packet)
@@ -63,6 +73,10 @@ std::optional<avi_layout> read_avi_layout(std::span<const std::uint8_t> avi)
         }
         at += 8 + static_cast<std::size_t>(size) + static_cast<std::size_t>(size & 1);
     }
+    // A last chunk of odd size may lack its pad byte.
+    layout.form_end = std::min(at, avi.size());
+    if (layout.form_end != stated_end && layout.form_end != avi.size())
+        return std::nullopt;  // a next form, but not where the first says it ends
     return layout;
 }
 
@@ -88,6 +102,14 @@ void put_chunk(std::vector<std::uint8_t>& out, std::string_view packet)
 }
 
 }  // namespace
+
+std::string avi_sidecar_reason(std::span<const std::uint8_t> avi)
+{
+    const auto layout = read_avi_layout(avi);
+    if (layout && layout->form_end != avi.size())
+        return "another RIFF form follows its first one (a large AVI), which a longer packet would move";
+    return {};
+}
 
 std::optional<std::string> avi_packet(std::span<const std::uint8_t> avi)
 {

@@ -7,11 +7,16 @@
 // ID3v1 block at the end and the audio are kept as they were, and the tag
 // keeps its size while the frames fit in it (its padding shrinks), so the
 // audio does not move. A file without an ID3v2 tag gets a v2.3 tag that
-// holds the packet alone.
+// holds the packet alone. An extended header stays as it was but for what
+// it says of the frames: its padding size (v2.3) and its CRC are made
+// anew.
 #include "metadata/xmp_placement.h"
+
+#include "foundation/digests.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace prop::xmp_io {
 
@@ -56,7 +61,80 @@ struct id3_layout {
     std::uint8_t version = 0;
     std::size_t size = 0;
     std::vector<id3_frame> frames;
+    // The extended header, whole (empty when there is none), and where in
+    // it the padding size (v2.3) and the CRC are; 0 for none.
+    std::span<const std::uint8_t> extended;
+    std::size_t padding_at = 0;
+    std::size_t crc_at = 0;
 };
+
+constexpr std::uint8_t id3_extended_flag = 0x40;
+
+// The extended header that starts `body` (the tag after its header) into
+// `layout`. False for one this does not rewrite: of another length than
+// its flags give, or with flags or flag data it does not know.
+bool read_id3_extended(std::span<const std::uint8_t> body, id3_layout& layout)
+{
+    if (body.size() < 6)
+        return false;
+    if (layout.version == 3) {
+        // Size (without itself: 6, or 10 with a CRC), flags, padding size, CRC.
+        const std::uint32_t size = std::uint32_t{body[0]} << 24 | std::uint32_t{body[1]} << 16
+                                   | std::uint32_t{body[2]} << 8 | body[3];
+        const bool crc = (body[4] & 0x80) != 0;
+        if ((body[4] & 0x7F) != 0 || body[5] != 0 || size != (crc ? 10u : 6u) || body.size() < 4 + size)
+            return false;
+        layout.extended = body.first(4 + size);
+        layout.padding_at = 6;
+        layout.crc_at = crc ? 10 : 0;
+        return true;
+    }
+    // v2.4: syncsafe size (with itself), one flag byte, then each set flag's
+    // data: "update" none, "CRC" 5 bytes, "restrictions" 1 byte.
+    const auto size = id3_syncsafe(body, 0);
+    if (!size || *size < 6 || *size > body.size() || body[4] != 1 || (body[5] & 0x8F) != 0)
+        return false;
+    std::size_t at = 6;
+    for (const auto& [flag, length] : {std::pair{0x40, 0}, std::pair{0x20, 5}, std::pair{0x10, 1}}) {
+        if ((body[5] & flag) == 0)
+            continue;
+        if (at >= *size || body[at] != length || *size - at - 1 < static_cast<std::size_t>(length))
+            return false;
+        if (flag == 0x20)
+            layout.crc_at = at + 1;
+        at += 1 + static_cast<std::size_t>(length);
+    }
+    if (at != *size)
+        return false;
+    layout.extended = body.first(*size);
+    return true;
+}
+
+// The extended header of `layout` for the tag body `frames` followed by
+// `padding` zero bytes: its padding size and CRC made anew.
+std::vector<std::uint8_t> id3_extended_for(const id3_layout& layout, std::span<const std::uint8_t> frames, std::size_t padding)
+{
+    std::vector<std::uint8_t> out(layout.extended.begin(), layout.extended.end());
+    if (layout.version == 3) {
+        for (int i = 0; i < 4; ++i)
+            out[layout.padding_at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(padding >> (24 - 8 * i));
+        if (layout.crc_at != 0) {
+            const std::uint32_t crc = te::crc32(frames.data(), frames.size());  // of the frames alone
+            for (int i = 0; i < 4; ++i)
+                out[layout.crc_at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        }
+        return out;
+    }
+    if (layout.crc_at != 0) {
+        // Of frames and padding, as 35 bits in five syncsafe bytes.
+        std::vector<std::uint8_t> body(frames.begin(), frames.end());
+        body.resize(body.size() + padding, 0);
+        const std::uint32_t crc = te::crc32(body.data(), body.size());
+        for (int i = 0; i < 5; ++i)
+            out[layout.crc_at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (28 - 7 * i) & 0x7F);
+    }
+    return out;
+}
 
 bool is_id3_frame_id(std::span<const std::uint8_t> id)
 {
@@ -92,7 +170,8 @@ std::optional<std::vector<id3_frame>> read_id3_frames(std::span<const std::uint8
 }
 
 // None for a tag this does not rewrite: another version (v2.2), the whole
-// tag unsynchronised, an extended header or footer, or frames that do not walk.
+// tag unsynchronised, a footer, an extended header read_id3_extended does
+// not know, or frames that do not walk.
 std::optional<id3_layout> read_id3_layout(std::span<const std::uint8_t> mp3)
 {
     id3_layout layout;
@@ -100,11 +179,14 @@ std::optional<id3_layout> read_id3_layout(std::span<const std::uint8_t> mp3)
         return layout;
     layout.version = mp3[3];
     const auto size = id3_syncsafe(mp3, 6);
-    if ((layout.version != 3 && layout.version != 4) || (mp3[5] & 0xF0) != 0 || !size
+    if ((layout.version != 3 && layout.version != 4) || (mp3[5] & ~id3_extended_flag & 0xF0) != 0 || !size
         || *size > mp3.size() - id3_header_size)
         return std::nullopt;
     layout.size = *size;
-    auto frames = read_id3_frames(mp3.subspan(id3_header_size, layout.size), layout.version);
+    const auto body = mp3.subspan(id3_header_size, layout.size);
+    if ((mp3[5] & id3_extended_flag) != 0 && !read_id3_extended(body, layout))
+        return std::nullopt;
+    auto frames = read_id3_frames(body.subspan(layout.extended.size()), layout.version);
     if (!frames)
         return std::nullopt;
     layout.frames = std::move(*frames);
@@ -126,6 +208,30 @@ std::optional<std::vector<std::uint8_t>> id3_packet_frame(std::string_view packe
 }
 
 }  // namespace
+
+std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3)
+{
+    if (mp3.size() < id3_header_size || std::memcmp(mp3.data(), "ID3", 3) != 0)
+        return {};
+    const auto size = id3_syncsafe(mp3, 6);
+    if (!size || *size > mp3.size() - id3_header_size)
+        return {};  // cut short: refused
+    if (mp3[3] == 2)
+        return "its ID3v2.2 tag has no frame for an XMP packet";
+    if (mp3[3] != 3 && mp3[3] != 4)
+        return "its ID3v2 tag is of a version (2." + std::to_string(mp3[3]) + ") this program does not write";
+    if (mp3[5] & 0x80)
+        return "its ID3v2 tag is unsynchronised as a whole";
+    if (mp3[5] & 0x10)
+        return "its ID3v2 tag has a footer";
+    if (mp3[5] & 0x20)
+        return "its ID3v2 tag is marked experimental";
+    id3_layout layout;
+    layout.version = mp3[3];
+    if ((mp3[5] & id3_extended_flag) && !read_id3_extended(mp3.subspan(id3_header_size, *size), layout))
+        return "its ID3v2 tag has an extended header of a kind this program does not rewrite";
+    return {};
+}
 
 std::optional<std::string> mp3_packet(std::span<const std::uint8_t> mp3)
 {
@@ -157,13 +263,18 @@ std::optional<std::vector<std::uint8_t>> mp3_with_packet(std::span<const std::ui
     }
     if (!placed)
         frames.insert(frames.end(), frame->begin(), frame->end());
-    const std::size_t size = frames.size() <= layout->size ? layout->size : frames.size() + id3_grown_padding;
+    const std::size_t used = layout->extended.size() + frames.size();
+    const std::size_t size = used <= layout->size ? layout->size : used + id3_grown_padding;
     if (size > id3_max_size)
         return std::nullopt;
     std::vector<std::uint8_t> out{'I', 'D', '3', version, 0, 0};
     if (layout->version != 0)
         std::copy(mp3.begin() + 4, mp3.begin() + 6, out.begin() + 4);  // revision and flags as they were
     put_id3_number(out, static_cast<std::uint32_t>(size), /*syncsafe_form=*/true);
+    if (!layout->extended.empty()) {
+        const auto extended = id3_extended_for(*layout, frames, size - used);
+        out.insert(out.end(), extended.begin(), extended.end());
+    }
     out.insert(out.end(), frames.begin(), frames.end());
     out.resize(id3_header_size + size, 0);
     const std::size_t audio_at = layout->version == 0 ? 0 : id3_header_size + layout->size;

@@ -97,9 +97,16 @@ namespace prop::xmp_io {
 // The MP3's XMP packet (the "PRIV" frame owned by "XMP" in the ID3v2.3 or
 // v2.4 tag that starts it; empty when it has no such frame or no ID3v2
 // tag). None when its tag is of another version (v2.2), is unsynchronised
-// as a whole, has an extended header or a footer, holds two packets, or
-// its frames do not walk cleanly up to zero padding.
+// as a whole, has a footer or an extended header of an unknown kind (one
+// of v2.3 or v2.4 with a padding size and a CRC is known), holds two
+// packets, or its frames do not walk cleanly up to zero padding.
 [[nodiscard]] std::optional<std::string> mp3_packet(std::span<const std::uint8_t> mp3);
+
+// Why the MP3 `mp3`, whole, keeps its XMP in a sidecar: its ID3v2 tag is
+// of a shape mp3_packet does not write (v2.2, unsynchronised, a footer, an
+// unknown extended header). Empty when it has none or one of a known
+// shape, and for a tag that runs past the end (a damaged file is refused).
+std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3);
 
 // The MP3 with `packet` in that frame, in place of the old one or after
 // the tag's last frame; a file without an ID3v2 tag gets a v2.3 tag that
@@ -110,7 +117,9 @@ namespace prop::xmp_io {
 
 // The AVI's XMP packet (its "_PMX" chunk in the first RIFF form; empty
 // when it has none). None when the bytes are no AVI whose first form's
-// chunks walk cleanly, or hold two packets.
+// chunks walk cleanly, up to the next form or to the end of the file (a
+// form whose chunks end the file is taken as ending there, whatever its
+// size says), or hold two packets.
 [[nodiscard]] std::optional<std::string> avi_packet(std::span<const std::uint8_t> avi);
 
 // The AVI with `packet` in that chunk, no picture or sound chunk moved: in
@@ -120,6 +129,11 @@ namespace prop::xmp_io {
 // none, or the packet is longer and another form follows the first.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi,
                                                                        std::string_view packet);
+
+// Why the AVI `avi`, whole, keeps its XMP in a sidecar when avi_with_packet
+// gives none: another form follows its first one. Empty otherwise, also for
+// no AVI or one whose chunks do not walk (a damaged file is refused).
+std::string avi_sidecar_reason(std::span<const std::uint8_t> avi);
 
 }  // namespace prop::xmp_io
 

@@ -28,12 +28,28 @@ namespace prop::xmp_io {
 
 namespace {
 
+// Writes `edits` into the sidecar of `path`, a file of a type that takes
+// XMP inside but whose shape has no place for it (`reason`), and says so
+// in the notice: the user learns where the edit went.
+written write_instead_to_sidecar(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                                 platform::write_fs_i& fs, const std::string& reason)
+{
+    const te::file_path sidecar = sidecar_of(path);
+    written result = write_sidecar(sidecar.str(), edits, options, fs);
+    if (result)
+        result->notice = "the edit was saved in the sidecar " + std::string(sidecar.name().c_str()) + ", as "
+                         + std::string(path.name().c_str()) + " cannot hold it: " + reason;
+    return result;
+}
+
 // The write of update() once its edits are checked.
 written write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                       platform::write_fs_i& fs)
 {
-    if (!te::file_type::find(path.str().c_str()).can_embed_xmp() || has_id3v22_tag(path))
+    if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
         return write_sidecar(sidecar_of(path).str(), edits, options, fs);
+    if (has_id3v22_tag(path))
+        return write_instead_to_sidecar(path, edits, options, fs, "its ID3v2.2 tag has no frame for an XMP packet");
     const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
     // A JPEG's EXIF position is coordinates the file holds; replaced, it
     // takes the new position too, as readers take EXIF over XMP.
@@ -63,7 +79,7 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         legacy.iptc.push_back({25, [written_tags](const std::vector<std::string>& old) {
                                    return keywords_in_their_order(old, *written_tags);
                                }});
-    return update_embedded(path, [&](_Xmp* xmp) {
+    written result = update_embedded(path, [&](_Xmp* xmp) {
         // Without a position in the EXIF, one goes there when the packet takes it.
         const bool packet_gps = has_property(xmp, ns_exif, "GPSLatitude") && has_property(xmp, ns_exif, "GPSLongitude");
         legacy.add_gps = jpeg && has_coordinates(edits) && !exif_gps && (options.overwrite_gps || !packet_gps);
@@ -73,6 +89,9 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
             written_tags->emplace_back(tag.c_str());
         return true;
     }, patch, fs, jpeg ? &legacy : nullptr);
+    if (!result && result.error().error == ENOTSUP)
+        return write_instead_to_sidecar(path, edits, options, fs, result.text());
+    return result;
 }
 
 }  // namespace
@@ -117,8 +136,8 @@ written checked_write(const metadata_edits& edits, Write write)
     if (!check.ok)
         return refused(EINVAL, check.error);
     written result = write(checked);
-    if (result)
-        result->notice = check.notice;
+    if (result && !check.notice.empty())
+        result->notice = result->notice.empty() ? check.notice : result->notice + "; " + check.notice;
     return result;
 }
 

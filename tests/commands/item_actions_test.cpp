@@ -111,6 +111,24 @@ TEST(TagToggle, AddsToAllUnlessAllCarryItThenRemovesFromAll)
     EXPECT_EQ(tags_of(paths[2]), std::vector<std::string>{"sea"});
 }
 
+// A file whose edit went into its sidecar (an MP3 whose ID3v2.2 tag has
+// no place for a packet) is processed, and the run ends with where the
+// edit went, so the user does not look for it in the file.
+TEST(RatingRun, SaysWhereAnEditThatWentToASidecarIs)
+{
+    temp_folder folder;
+    const std::string song = folder / "song.mp3";
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/v22.mp3", song);
+    commands_test::recorded_run rated;
+    te::write_metadata_edits({te::file_path(song), te::file_path(photo(folder, "a.jpg"))}, te::rating_edits(4), {},
+                             rated, rated);
+    EXPECT_EQ(rated.processed, (std::vector<std::string>{"song.mp3", "a.jpg"}));
+    EXPECT_EQ(rated.closing.rfind("song.mp3: ", 0), 0u) << rated.closing;
+    EXPECT_NE(rated.closing.find("song.xmp"), std::string::npos) << rated.closing;
+    EXPECT_EQ(rated.closing.find("a.jpg"), std::string::npos) << "a file written as asked needs no word";
+    EXPECT_TRUE(std::filesystem::exists(folder / "song.xmp"));
+}
+
 TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
 {
     temp_folder folder;

@@ -404,6 +404,47 @@ TEST(Mp4Atoms, ReadsBothMetaFormsAndNamesABadOne)
     }
 }
 
+// A sample description's entries are codec records: one of the type
+// "meta" (a timed-metadata track) is not read as a "meta" box.
+TEST(Mp4Atoms, LeavesSampleEntriesUnread)
+{
+    const bytes entry = box("meta", bytes(6, 0) + be32(1) + of("urn:") + bytes(9, 0));
+    const bytes stsd = box("stsd", be32(0) + be32(1) + entry);
+    const bytes file = ftyp() + box("moov", box("trak", box("mdia", box("minf", box("stbl", stsd)))));
+    const te::memory_source source(file);
+    const auto tree = prop::mp4::load_tree(source);
+    ASSERT_TRUE(tree.ok()) << tree.text();
+    const auto entries = tree->root.find_all(box_type("meta"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries.front()->children.empty());
+}
+
+// The brand: the major one counts as well as the compatible ones, and a
+// QuickTime movie older than "ftyp" boxes is one of QuickTime's.
+TEST(Mp4Atoms, FindsTheBrandOfEveryMovie)
+{
+    const struct {
+        const char* name;
+        bytes file;
+        const char* brand;  // nullptr: none
+    } cases[] = {
+        {"Compatible", ftyp("mp42"), "mp42"},
+        {"MajorOnly", box("ftyp", of("qt  ") + be32(0x200)), "qt  "},
+        {"NoneAccepted", ftyp("M4V "), nullptr},
+        {"ClassicQuickTime", box("wide", {}) + box("mdat", bytes(4, 0)), "qt  "},
+        {"ClassicMovieFirst", box("moov", {}) + box("mdat", {}), "qt  "},
+        {"NoFtypNoMovie", box("abcd", {}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes file = c.file + box("moov", {});
+        const te::memory_source source(file);
+        const auto tree = prop::mp4::load_tree(source);
+        ASSERT_TRUE(tree.ok()) << tree.text();
+        EXPECT_EQ(tree->brand, c.brand ? te::load_be32(reinterpret_cast<const std::uint8_t*>(c.brand)) : 0u);
+    }
+}
+
 class Mp4WriterFaults : public testing::TestWithParam<test_support::write_fault_case> {};
 
 TEST_P(Mp4WriterFaults, LeaveTheVideoByteForByte)

@@ -6,6 +6,7 @@
 // sound decode to the same frames, and the program reads the edit back.
 #include "metadata/metadata_update.h"
 
+#include "foundation/digests.h"
 #include "foundation/file_path.h"
 #include "metadata/exempi_library.h"
 #include "metadata/metadata_edits.h"
@@ -74,6 +75,19 @@ const neighbour_case neighbour_cases[] = {
                                                     "[IPTC] ApplicationRecordVersion", "[File] CurrentIPTCDigest"}},
     {"SidecarWithBareRdf", "bare.mkv", {}, "bare.xmp"},
     {"SidecarWithAliasesAndLanguages", "rich.mkv", {}, "rich.xmp"},
+    // What other programs write: IPTC in Windows-1252 without a declared
+    // character set (kept as other readers read it), two APP13 segments
+    // each with IPTC (the untouched one stays), an AVI whose RIFF size
+    // counts its own header, a QuickTime movie without "ftyp", 64-bit chunk
+    // offsets beside a timed-metadata track, an ID3v2.4 extended header.
+    {"JpegWindows1252Iptc", "cp1252.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet", "[File] CurrentIPTCDigest"}},
+    {"JpegTwoIptcSegments", "two-iptc.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet", "[File] CurrentIPTCDigest",
+                                             "[Photoshop] IPTCDigest"}},
+    {"AviRiffSizeWithItsHeader", "riff-size.avi", {}},
+    {"QuickTimeWithoutFtyp", "old.mov", {"[ItemList] Keyword", "[ItemList] RatingPercent", "[QuickTime] HandlerType",
+                                         "[QuickTime] HandlerVendorID"}},
+    {"Mp4Co64WithMetadataTrack", "camera64.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
+    {"Mp3Id3v24ExtendedHeader", "extended24.mp3", {"[File] ID3Size"}},
 };
 
 std::vector<std::string> sorted_fields(const std::string& path, const std::vector<std::string>& changed)
@@ -151,6 +165,7 @@ TEST(XmpInMedia, AnId3v22TagStaysAndTheEditGoesToTheSidecar)
     EXPECT_EQ(read_file(path), before);
     const std::string sidecar = dir / "v22.xmp";
     ASSERT_TRUE(std::filesystem::exists(sidecar));
+    EXPECT_NE(result->notice.find("v22.xmp"), std::string::npos) << result->notice;
     EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(sidecar), "XMP-xmp:Rating"), "3");
 }
 
@@ -174,6 +189,116 @@ TEST(XmpInMedia, ATitleEditSetsTheDefaultTextAndKeepsTheOtherLanguages)
         const auto read = test_support::run_program({"exiftool", "-a", "-s3", "-XMP-dc:Title", "-XMP-dc:Title-de",
                                                      "-XMP-dc:Rights-fr", "-XMP-pdf:Title", dir / c.edited});
         EXPECT_EQ(read.text, c.sidecar ? "Port\nHafen\n© Droit d'auteur Jean Martin\n" : "Port\n© Droit d'auteur Jean Martin\nHarbour\n");
+    }
+}
+
+// Sound files of a shape whose blocks have no place for a packet (an AVI
+// with a second RIFF form, an MP3 whose tag is unsynchronised as a whole):
+// the file stays byte for byte, the edit goes into the sidecar, and the
+// notice says where it went and why.
+TEST(XmpInMedia, ASoundFileWithNoPlaceForAPacketGetsItsEditInTheSidecar)
+{
+    const struct {
+        const char* name;
+        const char* fixture;
+        std::function<void(std::string&)> change;
+        const char* why;
+    } cases[] = {
+        {"AviWithASecondForm", "opendml.avi", nullptr, "another RIFF form"},
+        {"Mp3Unsynchronised", "tagged.mp3", [](std::string& b) { b[5] = static_cast<char>(b[5] | 0x80); }, "unsynchronised"},
+        {"Mp3WithAFooter", "tagged24.mp3", [](std::string& b) { b[5] = static_cast<char>(b[5] | 0x10); }, "footer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.fixture);
+        if (c.change) {
+            std::string bytes = read_file(path);
+            c.change(bytes);
+            write_bytes(path, bytes);
+        }
+        const std::string before = read_file(path);
+        const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
+        ASSERT_TRUE(result.ok()) << result.text();
+        EXPECT_EQ(read_file(path), before);
+        const std::string name = std::filesystem::path(c.fixture).stem().string() + ".xmp";
+        EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(dir / name), "XMP-xmp:Rating"), "3");
+        EXPECT_NE(result->notice.find(name), std::string::npos) << result->notice;
+        EXPECT_NE(result->notice.find(c.why), std::string::npos) << result->notice;
+    }
+}
+
+// An AVI's RIFF size is taken on trust no further than other readers take
+// it: a form whose chunks end the file is written whatever its size says,
+// and its size is set right; a second form where the first does not say
+// it ends is refused, the file kept.
+TEST(XmpInMedia, AnAviFormIsWalkedAsItsChunksLie)
+{
+    const auto le32 = [](const std::string& b, std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const auto set_le32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "clip.avi");
+    std::string bytes = read_file(path);
+    set_le32(bytes, 4, static_cast<std::uint32_t>(bytes.rfind("idx1") - 8));  // the index left out of the form
+    write_bytes(path, bytes);
+    const std::string frames = writer_checks::frame_digests(path);
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+    const std::string written = read_file(path);
+    EXPECT_EQ(le32(written, 4), written.size() - 8);
+    EXPECT_EQ(written.substr(8, bytes.size() - 8), bytes.substr(8));
+    EXPECT_EQ(writer_checks::frame_digests(path), frames);
+    EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
+
+    const std::string other = copy_fixture(dir, "opendml.avi");
+    bytes = read_file(other);
+    set_le32(bytes, 4, le32(bytes, 4) - 16);  // the second form no longer where the first ends
+    write_bytes(other, bytes);
+    EXPECT_FALSE(prop::update_metadata(te::file_path(other), rating_and_tag(), {}).ok());
+    EXPECT_EQ(read_file(other), bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir / "opendml.xmp"));
+}
+
+// An ID3v2 extended header stays in its place with what it says made
+// true again: the CRC of the frames (v2.3: of the frames alone, and the
+// padding size; v2.4: of frames and padding, in five syncsafe bytes).
+TEST(XmpInMedia, AnId3ExtendedHeaderStaysAndItsCrcHolds)
+{
+    for (const char* fixture : {"extended23.mp3", "extended24.mp3"}) {
+        SCOPED_TRACE(fixture);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, fixture);
+        const std::string frames_before = writer_checks::frame_digests(path);
+        const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
+        ASSERT_TRUE(result.ok()) << result.text();
+        EXPECT_EQ(writer_checks::frame_digests(path), frames_before);
+        EXPECT_EQ(writer_checks::read_back(path).get_int(prop::rating, 0), 3);
+        const std::string b = read_file(path);
+        ASSERT_EQ(b[5], '\x40');
+        const auto byte = [&](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(b[at])}; };
+        const std::uint32_t tag_size = byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9);
+        const std::string body = b.substr(10, tag_size);
+        if (b[3] == 3) {
+            ASSERT_EQ(body.substr(0, 6), std::string("\0\0\0\x0A\x80\0", 6));
+            const std::uint32_t padding = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+            const std::string frames = body.substr(14, body.size() - 14 - padding);
+            EXPECT_EQ(body.find_first_not_of('\0', 14 + frames.size()), std::string::npos);
+            EXPECT_EQ(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23), te::crc32(frames.data(), frames.size()));
+        } else {
+            ASSERT_EQ(body.substr(0, 7), std::string("\0\0\0\x0C\x01\x20\x05", 7));
+            const std::uint32_t crc = te::crc32(body.data() + 12, body.size() - 12);
+            std::uint32_t stored = 0;
+            for (std::size_t i = 0; i < 5; ++i)
+                stored = stored << 7 | byte(17 + i);
+            EXPECT_EQ(stored, crc);
+        }
     }
 }
 

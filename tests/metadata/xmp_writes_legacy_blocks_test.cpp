@@ -71,6 +71,41 @@ TEST(JpegLegacyBlocks, ARemovedTagDoesNotComeBackFromIptcKeywords)
     EXPECT_EQ(legacy_field(path, "EXIF:ImageDescription"), "Old caption") << "not edited, not touched";
 }
 
+// Two APP13 segments, each with its own IPTC block (two-iptc.jpg: "One",
+// alpha and Credit "First" in the first, beta, Credit "Second" and Source
+// in the second): an edit changes the values where they are, a new value
+// goes to the block that holds its dataset, and a block the edit does not
+// touch keeps its bytes. No dataset is merged into the other block.
+TEST(JpegLegacyBlocks, TwoIptcBlocksEachTakeOnlyTheirOwnChange)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "two-iptc.jpg");
+    prop::metadata_edits edits;
+    te::add_tag_props(edits, {legacy_intern("y")}, {legacy_intern("beta")});
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
+    EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), "alpha, y");
+    EXPECT_EQ(legacy_field(path, "IPTC2:Keywords"), "");
+    EXPECT_EQ(legacy_field(path, "IPTC:Credit"), "First");
+    EXPECT_EQ(legacy_field(path, "IPTC2:Credit"), "Second");
+    EXPECT_EQ(legacy_field(path, "IPTC2:Source"), "Agency");
+    EXPECT_EQ(test_properties::tags_of(read_back(path)), (std::vector<std::string>{"alpha", "y"}));
+
+    // The APP13 segment that holds the second block, whole.
+    const auto second_segment = [&] {
+        const std::string jpeg = test_support::read_file(path);
+        const auto at = jpeg.rfind("\xFF\xED", jpeg.find("Second"));
+        const std::size_t length = static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+        return jpeg.substr(at, 2 + length);
+    };
+    const std::string second = second_segment();
+    prop::metadata_edits title;
+    title.values.set_string(prop::title, "Two");
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), title, {}).ok());
+    EXPECT_EQ(legacy_field(path, "IPTC:ObjectName"), "Two");
+    EXPECT_EQ(second_segment(), second) << "the untouched block stays byte for byte";
+    EXPECT_EQ(std::string(read_back(path).get_text(prop::credit, "")), "Second");
+}
+
 // Keywords in one block only: a tag edit writes the whole list the program
 // shows into both, so that readers that take XMP first (as most do) see
 // the older keywords too.
