@@ -224,7 +224,10 @@ protected:
     // A move or resize hides the balloon: what it explained moved away.
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // A desktop font, palette or style change: the delegate re-measures.
+    // A dialog blocking the window hides the balloon.
+    bool event(QEvent* event) override;
+    // A desktop font, palette or style change: the delegate re-measures; a
+    // pop-up disabling the window hides the balloon.
     void changeEvent(QEvent* event) override;
     // A left press on a bare part of the window (no child under it) moves
     // the window, as a press on a title bar does.

@@ -128,6 +128,15 @@ void app_frame::follow_screen(QScreen* screen)
     });
 }
 
+bool app_frame::event(QEvent* event)
+{
+    // A dialog of the toolkit's own (a file chooser, the print dialog)
+    // holds the window: the balloon explained what is now behind it.
+    if (event->type() == QEvent::WindowBlocked)
+        m_balloon.hide();
+    return QWidget::event(event);
+}
+
 void app_frame::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -137,6 +146,13 @@ void app_frame::changeEvent(QEvent* event)
     case QEvent::StyleChange:
         if (m_opened && !m_shut_down)
             m_delegate.desktop_changed();
+        break;
+    case QEvent::EnabledChange:
+        // A pop-up disables the window while it lives: a balloon shown
+        // before it opened would stay, unchanging, beside it (no lookup
+        // runs while the window is disabled).
+        if (!isEnabled())
+            m_balloon.hide();
         break;
     default: break;
     }

@@ -518,6 +518,45 @@ TEST_F(AppFrame, NoBalloonShowsWhileAPopUpHoldsTheWindow)
     r.frame.close();
 }
 
+// A balloon already shown when a pop-up opens (a key ran a command while
+// the pointer rested on a button) goes at once: the pointer has not moved,
+// so no lookup would ever take it away while the pop-up lives.
+TEST_F(AppFrame, ABalloonShownWhenAPopUpOpensGoesWithoutThePointerMoving)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    r.frame.activateWindow();
+    r.frame.resize(900, 600);
+    QCoreApplication::processEvents();
+    if (!r.frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
+    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+    const auto show_balloon = [&] {
+        r.frame.update_tooltip(true);
+        return !r.frame.tooltip().entries.empty();
+    };
+    if (!show_balloon())
+        GTEST_SKIP() << "the platform does not place the pointer";
+    {
+        ui::messge_popup busy(context, &r.frame);
+        busy.show_busy(0, "Working...");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(r.frame.tooltip().entries.empty()) << "the program's own pop-up";
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(show_balloon());
+    {
+        QDialog chooser(&r.frame);
+        chooser.setWindowModality(Qt::ApplicationModal);
+        chooser.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(r.frame.tooltip().entries.empty()) << "a modal dialog of the toolkit";
+    }
+    r.frame.close();
+}
+
 TEST_F(AppFrame, ABalloonGoesWhenTheWindowLeavesOrEntersFullScreenOrIsResized)
 {
     run r(*this, nullptr);
