@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace te {
 
 namespace {
@@ -74,6 +76,17 @@ pix::recti search_edit::list_rect() const
     return {box.x() + list_inset, top, box.x() + box.width() - list_inset, top + height};
 }
 
+int search_edit::list_height() const
+{
+    if (!m_list)
+        return 0;
+    // The list is a child of the main window, so the window's edge cuts it:
+    // it ends there and scrolls the rest.
+    const int wanted = m_list->content_height() + list_spacing;
+    const int room = m_frame.height() - (geometry().y() + geometry().height());
+    return std::clamp(room, 0, wanted);
+}
+
 void search_edit::set_margins()
 {
     // The text line is centred; the sides keep the same inset as the top.
@@ -101,7 +114,7 @@ void search_edit::place_list()
     if (!m_list || m_list->isHidden())
         return;
     const pix::recti r = list_rect();
-    m_list->setGeometry(r.left, r.top, r.width(), m_list->height());
+    m_list->setGeometry(r.left, r.top, r.width(), list_height());
 }
 
 void search_edit::paintEvent(QPaintEvent* event)
@@ -182,7 +195,7 @@ void search_edit::show_results()
         return;
     }
     const pix::recti r = list_rect();
-    m_list->setGeometry(r.left, r.top, r.width(), m_list->content_height() + list_spacing);
+    m_list->setGeometry(r.left, r.top, r.width(), list_height());
     m_list->raise();
     m_list->show();
 }

@@ -10,7 +10,8 @@
 // as it shows: the canvas's native window would hide a list painted into
 // the main window's buffer. Its rectangle: 8 pixels in from the box's
 // sides, from the box's bottom down by the list's height (320 before there
-// is a list).
+// is a list): as tall as its lines, but never past the main window's
+// bottom edge, which would cut it (it scrolls instead).
 //
 // Input while focused: typing asks for suggestions (text the list writes
 // itself does not); Enter goes to the selected line, else to the typed
@@ -95,6 +96,9 @@ private:
     void enter();
     void escape();
     void place_list();
+    // The list's height: its lines with their spacing, cut to the room
+    // between the box and the main window's bottom edge.
+    int list_height() const;
     void set_margins();
 
     QWidget& m_frame;

@@ -247,6 +247,32 @@ TEST_F(SearchBox, AClickOnALineGoesThereAndClosesTheList)
     EXPECT_EQ(box->list(), nullptr) << "the list is closed";
 }
 
+// The list is a child of the main window, whose edge cuts it: in a small
+// window (640 x 420) it ends at the window's bottom and scrolls the lines
+// below; a window with room keeps it as tall as its lines.
+TEST_F(SearchBox, TheListEndsAtTheWindowsBottomAndScrollsTheRest)
+{
+    for (int i = 5; i < 30; ++i) {
+        std::filesystem::create_directories(folder(i));
+        places.roots[te::folder_path(folder(i))] = 1;
+    }
+    frame.resize(640, 420);
+    focus_box();
+    ASSERT_NE(box->list(), nullptr);
+    const ui::list_window& list = *box->list();
+    ASSERT_GT(list.content_height() + 4, 420 - 42) << "the lines would not fit";
+    EXPECT_EQ(list.geometry(), QRect(28, 42, 484, 420 - 42)) << "from under the box down to the window's edge";
+    box->list()->move_selection(-1);  // Up: the last line
+    EXPECT_EQ(list.scroll_offset(), list.line_bounds().back().bottom - list.height())
+        << "the last line scrolled into view";
+
+    view->setFocus();
+    QApplication::processEvents();
+    frame.resize(640, 2000);
+    focus_box();
+    EXPECT_EQ(box->list()->height(), box->list()->content_height() + 4) << "room for every line";
+}
+
 TEST_F(SearchBox, TextShownByTheProgramStartsNoSearch)
 {
     focus_box();
