@@ -92,7 +92,7 @@ bool navigation_state::navigate(const search_t& target)
     if (changed) {
         m_media.stop_slideshow();
         m_search = target;
-        m_history.push(target, m_media.shown_name());
+        m_history.push(target, left_item_name());
     }
     if (m_view_mode != te::view_mode::items)
         show_view(te::view_mode::items);
@@ -131,7 +131,7 @@ bool navigation_state::browse(int delta)
     // The entry left keeps the name of the item shown now (it is recorded
     // again whenever the entry is left); the one reached gives back the name
     // it kept.
-    m_history.record_focus(m_media.shown_name());
+    m_history.record_focus(left_item_name());
     std::optional<history_entry> reached = m_history.step(delta);
     if (!reached)
         return false;
@@ -142,6 +142,19 @@ bool navigation_state::browse(int delta)
     (void)m_history.step(-delta);
     m_focus_name = std::move(previous);
     return false;
+}
+
+std::string navigation_state::left_item_name() const
+{
+    std::string shown = m_media.shown_name();
+    if (!shown.empty())
+        return shown;
+    // A folder or a selection of several shows nothing: the user's place is
+    // the focus, unless it is only where the list put it.
+    const std::shared_ptr<drawable_item>& focus = m_listing.focus();
+    if (!focus || m_listing.focus_unvisited())
+        return {};
+    return focus->name.c_str();
 }
 
 void navigation_state::open(const search_t& target, bool changed)

@@ -73,7 +73,8 @@ public:
     // is missing or not a folder, or when the active view refuses to be left.
     // Otherwise, when `target` is a new search: stops the slideshow, makes it
     // current and pushes it on the history (the entry left keeps the shown
-    // item's name); switches to the items view; opens it. True.
+    // item's name, else the focused item's); switches to the items view;
+    // opens it. True.
     [[nodiscard]] bool navigate(const search_t& target);
     // Shows the folder of `path` with that file focused once it is listed.
     [[nodiscard]] bool open_path(const file_path& path);
@@ -112,6 +113,10 @@ private:
     struct load;  // what travels between the stages of a load
 
     [[nodiscard]] bool browse(int delta);
+    // The name the history keeps for the search being left: the shown
+    // item's, else the focus the user moved to (a folder, one of several
+    // selected items); "" when neither.
+    std::string left_item_name() const;
     void on_flags_loaded(std::shared_ptr<load> job);
     void run_query(const std::shared_ptr<load>& job);
     void apply_result(const search_t& target, item_set result, bool changed);

@@ -371,6 +371,38 @@ TEST_F(Navigation, BackFocusesTheFileSelectedWhenTheFolderWasLeft)
     EXPECT_EQ(name_of(b.state.media().shown_item()), "c.jpg");
 }
 
+// A folder opened from a list of folders is never a shown item: Back
+// comes to the row it was opened from (the focus), not the first row.
+TEST_F(Navigation, BackFocusesTheFolderThatWasOpened)
+{
+    test_support::temp_folder albums;
+    for (const char* photo : {"2019/x.jpg", "2020/y.jpg", "2021/z.jpg"})
+        albums.write(photo, "not really a picture");
+    ASSERT_TRUE(b.state.navigation().navigate(folder(albums)));
+    b.async.run_all();
+    ASSERT_EQ(listed(), "2019,2020,2021");
+    b.state.selection().select(item("2020"), false, false);  // the arrow key down to the second row
+    te::search_t inside;
+    inside.selectors.push_back(te::item_selector{te::folder_path(albums / "2020")});
+    ASSERT_TRUE(b.state.navigation().navigate(inside));  // Enter on it
+    b.async.run_all();
+    ASSERT_EQ(listed(), "y.jpg");
+
+    ASSERT_TRUE(b.state.navigation().browse_back());
+    b.async.run_all();
+    ASSERT_EQ(listed(), "2019,2020,2021");
+    EXPECT_EQ(name_of(b.state.selection().focus()), "2020");
+    EXPECT_TRUE(item("2020")->selected);
+
+    // Forward and back again without moving: the list's own focus on its
+    // first row records nothing, so the row opened stays the one restored.
+    ASSERT_TRUE(b.state.navigation().browse_forward());
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigation().browse_back());
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.selection().focus()), "2020");
+}
+
 TEST_F(Navigation, GoingBackToAFolderThatVanishedChangesNothing)
 {
     test_support::temp_folder doomed;
