@@ -91,18 +91,6 @@ int placeholder_kind(const item_set& selected)
     return static_cast<int>(first);
 }
 
-// What the display shows: the selection, else the lone focus of a new
-// list (built into `lone`).
-const item_set& shown_set(const selection_state& selection, item_set& lone)
-{
-    const item_set& selected = selection.selected();
-    if (!selected.folders.empty() || !selected.files.empty())
-        return selected;
-    if (const std::shared_ptr<drawable_item> focus = selection.lone_focus())
-        focus->add_to(lone);
-    return lone;
-}
-
 bool same_elements(const std::vector<element_ptr>& a, const std::vector<element_ptr>& b)
 {
     return a == b;  // shared pointers compare as objects
@@ -123,8 +111,7 @@ void media_playback::update_display()
 {
     const element_table table = table_of(m_media.elements());
     const bool animate = m_context.animate.load(std::memory_order_relaxed);
-    item_set lone;
-    const item_set& selected = shown_set(m_selection, lone);
+    const item_set& selected = m_selection.selected();
     const std::size_t n = selected.folders.size() + selected.files.size();
     std::vector<element_ptr> next;
     std::shared_ptr<file_item> shown;

@@ -89,6 +89,13 @@ void selection_state::show(item_set result, const search_t& search, const std::s
         if (!all.empty()) {
             m_focus = all.front();
             m_focus_unvisited = true;  // the shell hears of the new list itself
+            // A photo, video or song there is shown in the side panel: it is
+            // selected too, so that the item shown is the one the commands
+            // act on (a rating key rates it).
+            const bool none_selected =
+                std::none_of(all.begin(), all.end(), [](const auto& each) { return each->selected; });
+            if (none_selected && is_media(*m_focus))
+                m_focus->selected = true;
         }
     }
     update_selection();
@@ -118,7 +125,6 @@ void selection_state::clear()
     m_focus.reset();
     m_anchor.reset();
     m_focus_unvisited = false;
-    m_displayed_focus.reset();
 }
 
 const selection_traits& selection_state::traits() const
@@ -128,11 +134,6 @@ const selection_traits& selection_state::traits() const
         m_traits_generation = m_generation;
     }
     return m_traits;
-}
-
-std::shared_ptr<drawable_item> selection_state::lone_focus() const
-{
-    return m_focus_unvisited && m_focus && is_media(*m_focus) ? m_focus : nullptr;
 }
 
 void selection_state::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
@@ -204,14 +205,8 @@ void selection_state::update_selection()
         for (const auto& each : group->items)
             if (each->selected)
                 each->add_to(selected);
-    std::shared_ptr<drawable_item> lone = lone_focus();
-    const bool lone_changed = lone != m_displayed_focus;
-    m_displayed_focus = std::move(lone);
-    if (selected.folders == m_selected.folders && selected.files == m_selected.files) {
-        if (lone_changed)
-            m_display.update_display();
+    if (selected.folders == m_selected.folders && selected.files == m_selected.files)
         return;
-    }
     m_selected = std::move(selected);
     m_generation = next_generation();
     m_shell.selection_changed();
@@ -246,8 +241,9 @@ std::shared_ptr<drawable_item> selection_state::next_unselected_item() const
 
 void selection_state::select_next()
 {
-    // A new list's own focus was never shown: the next item to show is it.
-    if (m_focus_unvisited && m_focus && is_media(*m_focus)) {
+    // A new list's own focus that is not shown (its selection was cleared):
+    // the next item to show is it.
+    if (m_focus_unvisited && m_focus && is_media(*m_focus) && !m_focus->selected) {
         select(m_focus, /*toggle=*/false, /*extend=*/false);
         return;
     }
@@ -263,16 +259,7 @@ void selection_state::select_previous()
 
 std::int32_t selection_state::selected_rating() const
 {
-    // With nothing selected the side panel shows the lone focus: the stars
-    // it draws are that file's, not an empty selection's.
-    item_set lone;
-    const item_set* shown = &m_selected;
-    if (m_selected.files.empty() && m_selected.folders.empty())
-        if (const std::shared_ptr<drawable_item> focus = lone_focus()) {
-            focus->add_to(lone);
-            shown = &lone;
-        }
-    for (const auto& file : shown->files)
+    for (const auto& file : m_selected.files)
         if (!file->properties.is_null(prop::rating))
             return file->properties.get_int(prop::rating, 0);
     return 0;

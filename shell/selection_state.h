@@ -63,8 +63,10 @@ public:
     // when they are listed there (drops them otherwise), makes the summaries and
     // groups anew. Then a plain click on `named` when it is listed; else,
     // after a navigation (not a reload of the same search) that kept no
-    // focus, the first listed item is focused (nothing is selected), so
-    // that the keys move from it at once. Then update_selection.
+    // focus, the first listed item is focused, so that the keys move from
+    // it at once; when it is a photo, video or audio file and nothing is
+    // selected it is selected too (the media display shows it, and the
+    // commands act on what it shows). Then update_selection.
     void show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named = nullptr,
               bool navigated = true);
     // Sets the sort order and groups the list again for `search`.
@@ -87,13 +89,9 @@ public:
     // The keyboard cursor.
     const std::shared_ptr<drawable_item>& focus() const { return m_focus; }
     // True while the focus is where show() put it (the first item) and
-    // nothing was selected since: nothing of the list was visited yet. Such
-    // a focus anchors no range.
+    // nothing was clicked or stepped to since: nobody chose it. Such a focus
+    // anchors no range.
     bool focus_unvisited() const { return m_focus_unvisited; }
-    // The file the media display shows while nothing is selected: the
-    // unvisited focus when it is a photo, video or audio file (the side
-    // panel shows the item the grid marks); null otherwise.
-    std::shared_ptr<drawable_item> lone_focus() const;
     // The fixed end of a range selection.
     const std::shared_ptr<drawable_item>& anchor() const { return m_anchor; }
 
@@ -111,8 +109,8 @@ public:
     // Rebuilds selected() from the selected flags; when it changed, tells
     // the shell selection_changed and has the media display built anew for
     // it (a single selected file becomes its shown item, so leaving the
-    // search records that file's name in the history). The display is built
-    // anew too when only lone_focus() changed. Silent when nothing changed.
+    // search records that file's name in the history). Silent when nothing
+    // changed.
     void update_selection();
     // The next photo, video or audio item after `item` (before it, backwards),
     // wrapping to the first (last) media item of the list; empty when the
@@ -123,12 +121,11 @@ public:
     std::shared_ptr<drawable_item> next_unselected_item() const;
     // A plain click on next_item(focus, forward/backwards), when there is one;
     // forwards from a focus no one moved yet, on that focus itself when it
-    // is a media item (it was never shown).
+    // is a media item that is not selected (it is not shown).
     void select_next();
     void select_previous();
 
-    // The Rating of the first selected file that has one, else, while
-    // nothing is selected, the lone_focus() file's; 0 when none.
+    // The Rating of the first selected file that has one; 0 when none.
     std::int32_t selected_rating() const;
     // True when some selected file has both a Latitude and a Longitude.
     bool selection_has_location() const;
@@ -152,7 +149,6 @@ private:
     std::shared_ptr<drawable_item> m_focus;
     std::shared_ptr<drawable_item> m_anchor;
     bool m_focus_unvisited = false;  // see focus_unvisited
-    std::shared_ptr<drawable_item> m_displayed_focus;  // lone_focus() when the display was last built
 };
 
 }  // namespace te

@@ -225,7 +225,10 @@ TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
 // once took no arrow key until a click). Play starts on that first photo,
 // not after it, as it did while nothing had the focus; a reload leaves
 // the focus where the keys moved it.
-TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
+// A new list focuses its first item so that the keys move at once; a
+// folder there stays unselected, a photo is selected too (the side panel
+// shows it).
+TEST_F(Navigation, ANewListFocusesItsFirstItemAndSelectsItOnlyWhenItIsShown)
 {
     test_support::temp_folder albums;
     albums.write("2019/x.jpg", "x");
@@ -239,9 +242,11 @@ TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
     ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
     EXPECT_EQ(name_of(b.state.selection().focus()), "a.jpg");
-    EXPECT_TRUE(b.state.selection().selected().files.empty());
+    ASSERT_EQ(b.state.selection().selected().files.size(), 1u);
+    EXPECT_EQ(name_of(b.state.selection().selected().files[0]), "a.jpg");
+    EXPECT_TRUE(b.state.selection().focus_unvisited()) << "still nobody's choice";
     b.state.selection().select(item("b.jpg"), /*toggle=*/true, false);
-    b.state.selection().select(item("b.jpg"), /*toggle=*/true, false);  // the focus moved, nothing selected
+    b.state.selection().select(item("b.jpg"), /*toggle=*/true, false);  // the focus moved, b.jpg not selected
     b.state.navigation().reopen();
     b.async.run_all();
     EXPECT_EQ(name_of(b.state.selection().focus()), "b.jpg") << "a reload keeps the focus";
@@ -259,20 +264,23 @@ TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
     b.state.playback().stop_playing();
     fresh();
     b.state.selection().select_next();
-    EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "so does \"Next item\"";
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "b.jpg") << "\"Next item\" goes on from the photo shown";
+    fresh();
+    item("a.jpg")->selected = false;  // "Select none": the focus stays, nothing is shown
+    b.state.selection().update_selection();
+    ASSERT_EQ(name_of(b.state.media().shown_item()), "-");
     b.state.selection().select_next();
-    EXPECT_EQ(name_of(b.state.media().shown_item()), "b.jpg");
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "the first photo, not shown, is the next";
 }
 
 // The media display (the grid's side panel) shows the photo a new list
-// focused while nothing is selected, as it would had the user clicked
-// it; it lets go of it when the focus moves on without selecting, and a
-// list whose first item is a folder shows nothing.
+// focused, which is selected as though the user had clicked it; it lets go
+// of it when it is no longer selected, and a list whose first item is a
+// folder shows nothing.
 TEST_F(Navigation, TheDisplayShowsTheFirstPhotoANewListFocuses)
 {
     ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
-    ASSERT_TRUE(b.state.selection().selected().files.empty());
     EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "the side panel shows the focused photo";
     EXPECT_EQ(b.state.media().elements().size(), 1U);
 
@@ -281,8 +289,7 @@ TEST_F(Navigation, TheDisplayShowsTheFirstPhotoANewListFocuses)
     EXPECT_EQ(name_of(b.state.media().shown_item()), "x.jpg") << "the next list's first photo takes its place";
 
     b.state.selection().select(item("x.jpg"), /*toggle=*/true, false);
-    b.state.selection().select(item("x.jpg"), /*toggle=*/true, false);
-    EXPECT_EQ(name_of(b.state.media().shown_item()), "-") << "a focus the user moved shows only what is selected";
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "-") << "the display shows only what is selected";
     EXPECT_TRUE(b.state.media().elements().empty());
 
     test_support::temp_folder albums;
@@ -303,7 +310,6 @@ TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
     b.async.run_all();
     EXPECT_EQ(b.state.navigation().pending_focus_name(), "e.jpg");  // not listed yet: still pending
     EXPECT_EQ(name_of(b.state.selection().focus()), "a.jpg") << "meanwhile the keys start at the first item";
-    EXPECT_TRUE(b.state.selection().selected().files.empty());
 
     first.write("e.jpg", "new");
     b.state.navigation().reopen();

@@ -11,7 +11,8 @@ namespace {
 using browsing_test::make_file;
 
 // A list of five photos a-e (one group, in name order), then an audio file,
-// then a text file (the group of other files).
+// then a text file (the group of other files); listed by a reload, so that
+// nothing is focused or selected yet.
 class Selection : public testing::Test {
 protected:
     void SetUp() override
@@ -22,7 +23,7 @@ protected:
             items[std::string(name).substr(0, std::string(name).find('.'))] = file;
             listed.files.push_back(file);
         }
-        b.state.selection().show(listed, te::search_t{});
+        b.state.selection().show(listed, te::search_t{}, nullptr, /*navigated=*/false);
     }
 
     void click(const std::string& name, bool toggle, bool extend)

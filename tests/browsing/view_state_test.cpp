@@ -255,10 +255,10 @@ TEST(ViewStateAccessors, SelectionFacts)
 
 namespace {
 
-TEST(ViewStateAccessors, RatingOfTheLoneFocusWhileNothingIsSelected)
+TEST(ViewStateAccessors, RatingOfTheFirstPhotoANewListShows)
 {
-    // A new list shows its first photo in the side panel before anything is
-    // selected: the panel's stars are that photo's.
+    // A new list shows its first photo in the side panel: the panel's
+    // stars are that photo's.
     browsing b;
     auto rated = make_file("a-rated.jpg");
     rated->properties.set_int(prop::rating, 4);
@@ -266,7 +266,7 @@ TEST(ViewStateAccessors, RatingOfTheLoneFocusWhileNothingIsSelected)
     te::item_set listed;
     listed.files = {rated, plain};
     b.state.selection().show(listed, te::search_t{});
-    ASSERT_EQ(b.state.selection().lone_focus(), rated);
+    ASSERT_EQ(b.state.media().shown_item(), rated);
     EXPECT_EQ(b.state.selection().selected_rating(), 4);
 
     b.state.selection().select_items({plain}, /*extend=*/false);

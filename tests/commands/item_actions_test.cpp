@@ -278,6 +278,37 @@ TEST(RatingRun, RefusesASelectionWithAFolderOrACloudItem)
     EXPECT_FALSE(rate->enabled(b.state)) << "a folder cannot be rated";
 }
 
+// A new list shows its first photo in the side panel: that photo is what
+// the rating keys and F2 act on, not an empty selection ("No items are
+// selected" beside the photo shown). A list that starts with a folder
+// shows nothing and selects nothing.
+TEST(RatingRun, TheKeysActOnThePhotoANewListShows)
+{
+    browsing_test::browsing b;
+    te::item_set photos;
+    photos.files = {browsing_test::make_file("a.jpg"), browsing_test::make_file("b.jpg")};
+    b.state.selection().show(photos, te::search_t{});
+    ASSERT_EQ(b.state.media().shown_item(), photos.files[0]) << "the side panel shows the first photo";
+    const auto rate = te::make_command(te::command_id::rate_4, 'I');
+    const auto rename = te::make_command(te::command_id::rename, 'I');
+    ASSERT_NE(rate, nullptr);
+    ASSERT_NE(rename, nullptr);
+    ASSERT_EQ(b.state.selection().selected().files.size(), 1u);
+    EXPECT_EQ(b.state.selection().selected().files[0], photos.files[0]);
+    EXPECT_TRUE(rate->enabled(b.state)) << "4 rates the photo shown";
+    EXPECT_TRUE(rename->enabled(b.state)) << "F2 renames it";
+
+    te::item_set albums;
+    te::listed_folder trips;
+    trips.folder = te::folder_path("/pictures/trips");
+    albums.folders.push_back(std::make_shared<te::folder_item>(trips));
+    albums.files.push_back(browsing_test::make_file("c.jpg"));
+    b.state.selection().show(albums, te::search_t{});
+    EXPECT_EQ(b.state.selection().focus(), albums.folders[0]);
+    EXPECT_EQ(b.state.media().shown_item(), nullptr);
+    EXPECT_FALSE(rate->enabled(b.state)) << "a focused folder is not selected";
+}
+
 TEST(FlagToggle, StoresEachFilesNewFlagAndReadsItBack)
 {
     browsing_test::browsing b;

@@ -190,6 +190,7 @@ TEST_F(OptionMenus, TagMenuListsTheFavouritesGreyedWithoutASelection)
     te::item_set items;
     items.files = {make_file("a.jpg")};
     show(items);
+    d.world.state.selection().select_items({}, /*extend=*/false);  // the photo the new list selected, let go
     const te::popup_command_menu idle = te::tag_menu(d.world.state, d.commands);
     EXPECT_EQ(texts_of(idle), (std::vector<std::string>{"family", "travel", "", "Tag..."}));
     EXPECT_FALSE(idle.entries()[0].enabled);

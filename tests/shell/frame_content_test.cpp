@@ -447,10 +447,11 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_TRUE(content.state().selection().selected().files.empty()) << "no file is named: none is selected";
     const std::shared_ptr<te::drawable_item> focus = content.state().selection().focus();
     ASSERT_TRUE(focus);
     EXPECT_EQ(content.state().media().shown_item(), focus) << "the side panel shows the focused first photo";
+    ASSERT_EQ(content.state().selection().selected().files.size(), 1u) << "no file is named: the first is chosen";
+    EXPECT_EQ(content.state().selection().selected().files[0], focus) << "what is shown is what the commands act on";
     frame.close();
 }
 
@@ -1172,6 +1173,7 @@ TEST_F(FrameContent, FullScreenWithNothingSelectedShowsTheFirstMediaItem)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
+    content.state().selection().select_items({}, /*extend=*/false);  // "Select none"
     ASSERT_TRUE(content.state().selection().selected().files.empty());
     EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     ASSERT_EQ(content.state().selection().selected().files.size(), 1u);

@@ -68,8 +68,7 @@ TEST_F(StateItemsActions, StoresSettingsAndStopsTheSlideshow)
 TEST_F(StateItemsActions, ZoomsOnlyAShownPhotoAndCountsDrags)
 {
     EXPECT_TRUE(m_actions.zoomed_photo().is_photo) << "the photo the new list focused is shown";
-    m_actions.select(m_files[0], /*toggle=*/true, false);
-    m_actions.select(m_files[0], /*toggle=*/true, false);
+    m_actions.select(m_files[0], /*toggle=*/true, false);  // no longer selected
     EXPECT_FALSE(m_actions.zoomed_photo().is_photo) << "nothing shown";
     EXPECT_EQ(m_actions.zoom(), &m_b.state.fades().zoom());
     m_actions.set_zooming(true);
