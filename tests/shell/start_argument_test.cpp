@@ -192,10 +192,13 @@ TEST(CommandLine, AWindowNeedsADisplayThatAnswers)
                 return r.wayland;
             }};
         EXPECT_EQ(te::unanswered_display_text(r.args, lookup, ask), r.said);
-        if (r.variables.contains("QT_QPA_PLATFORM") || (!r.args.empty() && std::string(r.args[0]) == "-platform"))
+        if (r.variables.contains("QT_QPA_PLATFORM") || (!r.args.empty() && std::string(r.args[0]) == "-platform")) {
             EXPECT_TRUE(asked.empty());
-        if (r.variables.contains("WAYLAND_DISPLAY"))
+        }
+        if (r.variables.contains("WAYLAND_DISPLAY")) {
+            ASSERT_FALSE(asked.empty());
             EXPECT_EQ(asked.front(), "wayland /run/user/1000/wayland-0");
+        }
     }
 }
 
