@@ -77,8 +77,8 @@ void route_stop_signals(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int stop_signal : stop_signals)
+        ::sigaction(stop_signal, &action, nullptr);
 }
 
 std::uint64_t memory_page_size()

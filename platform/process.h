@@ -3,6 +3,7 @@
 // through a shell, so no argument can change what runs. Any thread.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +32,14 @@ io_result run_process(const std::vector<std::string>& argv);
 // not be started.
 void replace_process(const std::string& program, char** argv);
 
-// Hands SIGTERM and SIGINT to `handler` (SIG_DFL gives them back their
-// default), restarting the calls they interrupt. The handler may make only
-// async-signal-safe calls.
+// The signals that ask the program to end: SIGTERM (a logout, `kill`),
+// SIGINT (Ctrl+C in a terminal) and SIGHUP (its terminal closed, or the
+// session ended).
+inline constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Hands every signal of stop_signals to `handler` (SIG_DFL gives them back
+// their default), restarting the calls they interrupt. The handler may make
+// only async-signal-safe calls.
 void route_stop_signals(void (*handler)(int));
 
 // The size of a memory page in bytes; 0 when the system does not tell.

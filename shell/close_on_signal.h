@@ -1,6 +1,6 @@
-// shell/close_on_signal.h: SIGTERM and SIGINT close the main window the
-// normal way (as its close button does), so a session logout or Ctrl+C in a
-// terminal saves the settings and joins every thread.
+// shell/close_on_signal.h: SIGTERM, SIGINT and SIGHUP close the main window
+// the normal way (as its close button does), so a session logout, Ctrl+C or
+// a closed terminal saves the settings and closes the database.
 #pragma once
 
 #include "foundation/no_copy.h"
