@@ -395,6 +395,10 @@ void item_loader::walk(const te::index_folders& folders, const std::atomic<std::
             log_exception(walk_place, error);
         }
     }
+    // At a close the rows would be dropped with the run, and building them
+    // for a large library only delays the end.
+    if (m_index.context().is_closing())
+        return;
     m_index.replace_paths(rows);
     std::vector<item_row_key> keys;
     keys.reserve(rows.size());

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -155,7 +156,7 @@ void app_frame::shut_down()
         m_mount_notices->setEnabled(false);
     QObject::disconnect(m_screen_scale);
     m_delegate.close_media();
-    m_run.stop();
+    (void)m_run.stop(std::chrono::milliseconds(close_grace_ms));
     screen_saver.allow(true);
     if (m_store)
         save_state();

@@ -101,6 +101,9 @@ public:
     static constexpr int min_height = 320;
     // The frame timer's period and the ticks a scheduled refresh waits.
     static constexpr int timer_period_ms = 125;
+    // How long a close waits for the worker threads to end: the window must
+    // be gone within two seconds of the close, whatever a worker is busy with.
+    static constexpr int close_grace_ms = 1000;
     static constexpr int refresh_delay_ticks = 25;
 
     // What a frame is built on; everything must outlive the frame.
@@ -129,9 +132,12 @@ public:
     void open();
 
     // Stops the run once: stops the timers, sets the closing flag and the
-    // exit event, joins every thread, lets the screen saver run again and
-    // saves the placement, "Address", the recent lists and every setting. Later calls do
-    // nothing.
+    // exit event, joins the threads that end within close_grace_ms, lets
+    // the screen saver run again and saves the placement, "Address", the
+    // recent lists and every setting. Threads still busy then are left
+    // running: thread_count() tells how many, and the caller must end the
+    // process without destroying the frame (a later shut_down waits for
+    // them). Later calls do nothing.
     void shut_down();
 
     // Refills the wait registry: the user-interface queue, then the layout,
@@ -169,6 +175,8 @@ public:
     bool timers_running() const;
 
     const std::string& start_argument() const { return m_start_argument; }
+    // The worker threads running: 12 once open, and after shut_down those
+    // it left running.
     std::size_t thread_count() const;
     int refresh_countdown() const { return m_refresh_countdown; }
     const frame_layout& placed() const { return m_layout; }

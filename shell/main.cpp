@@ -106,6 +106,7 @@ void apply_font_size(const te::settings& values)
 
 void run_window(QApplication& app, te::app_context& context, const std::string& argument,
                 platform::instance_channel& channel, bool listening, const render::opengl_probe& opengl);
+void switch_to_staged_update();
 
 // Runs the program's window unless a copy already running takes the
 // argument: the instance channel, the OpenGL probe, the leftovers of an
@@ -134,6 +135,22 @@ void run_frame(QApplication& app, int argc, char** argv)
     ui::map_module maps(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     context.map_pages = &maps;
     run_window(app, context, argument, channel, listening, opengl);
+}
+
+// Ends the process at once (exit code 0) after a close that left `busy`
+// worker threads running: the settings are saved and the database closed
+// (or, if its thread is among them, left to its journal) by then, and the
+// frame and content, whose parts those threads still use, must not be
+// destroyed under them. Of what a normal end does afterwards only the
+// switch to a staged update matters here; temporary files and the instance
+// socket are taken care of by the next start.
+[[noreturn]] void end_leaving_workers(std::size_t busy)
+{
+    std::fprintf(stderr, "tessavorin: ended without waiting for %zu busy worker thread%s\n", busy,
+                 busy == 1 ? "" : "s");
+    switch_to_staged_update();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 // Runs the main window of `context` on `argument` until the user closes it:
@@ -186,6 +203,8 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
         });
     app.exec();
     frame.shut_down();
+    if (const std::size_t busy = frame.thread_count(); busy > 0)
+        end_leaving_workers(busy);
 }
 
 // Answers --help, --version and an unknown option (with the usage on

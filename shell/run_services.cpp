@@ -47,6 +47,11 @@ void run_services::stop()
     m_threads.stop();
 }
 
+std::size_t run_services::stop(std::chrono::milliseconds grace)
+{
+    return m_threads.stop(grace);
+}
+
 worker_threads::bodies run_services::thread_bodies(update_service_i& updates, error_fn open_failed,
                                                    error_fn notice)
 {

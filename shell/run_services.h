@@ -38,6 +38,7 @@
 #include "shell/media_queues.h"
 #include "shell/thread_table.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -80,6 +81,9 @@ public:
     // thread; queued tasks that have not started are dropped. Later calls
     // do nothing.
     void stop();
+    // The same, waiting at most `grace` for the threads (see
+    // worker_threads::stop); the count of those left running.
+    [[nodiscard]] std::size_t stop(std::chrono::milliseconds grace);
 
     std::size_t thread_count() const { return m_threads.size(); }
     // Set when the run closes (stop()); work that waits may watch it.

@@ -3,7 +3,8 @@
 // `worker_threads` starts one thread per body in this order, each named
 // from the table and given an alternate signal stack (so that a stack
 // overflow in a body is recorded by the crash handler) before its body
-// runs, and joins them in the same order. Each runs with the run's closing
+// runs, and joins them in the same order; a close may wait for them only
+// for a while and leave the ones still busy running. Each runs with the run's closing
 // token as its transfer stop (web/transfer_stop.h), so a thread waiting on
 // a server returns within about a second of stop().
 // The bodies set their own priority: the database thread keeps the normal
@@ -14,8 +15,10 @@
 #include "foundation/no_copy.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -71,11 +74,24 @@ public:
     // Later calls do nothing. Must not be called from a worker thread.
     void stop();
 
+    // The same sequence, but waits at most `grace` for the threads to end
+    // (a worker stops at its next file, which may be long in coming: a
+    // large file, a slow disk, a busy processor at the idle priority).
+    // Joins those that ended; the count of those still running, which stay
+    // in the table (a later stop() waits for them). A caller that leaves
+    // them must end the process without destroying what they use.
+    [[nodiscard]] std::size_t stop(std::chrono::milliseconds grace);
+
+    // The threads started and not yet joined.
     std::size_t size() const { return m_threads.size(); }
 
 private:
+    struct endings;  // which threads have ended, shared with them
+
     app_context& m_context;
-    std::vector<std::thread> m_threads;
+    std::shared_ptr<endings> m_endings;
+    std::vector<std::thread> m_threads;  // not yet joined, in start order
+    std::vector<std::size_t> m_slots;    // each one's place in the table
 };
 
 }  // namespace te

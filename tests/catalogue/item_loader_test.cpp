@@ -18,8 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +72,8 @@ public:
     void queue_location(std::function<void(te::location_cache&)> task) override
     {
         ++location_lookups;
+        if (on_location)
+            on_location();
         task(m_places);
     }
     void queue_ui(std::function<void()> task) override { task(); }
@@ -77,7 +81,8 @@ public:
     void load_item_flags(std::function<void(te::item_flag_map)> done) override { done({}); }
 
     std::vector<std::function<void(te::database&)>> database_tasks;
-    int location_lookups = 0;
+    std::atomic<int> location_lookups{0};
+    std::function<void()> on_location;  // runs at each lookup, on the reading thread
 
 private:
     te::location_cache m_places;
@@ -360,7 +365,7 @@ TEST_F(ItemLoader, CoordinatesWithoutPlaceAreLookedUpBeforeStoring)
     dir.write("trip/nowhere.bmp", fixture("plain.bmp"));
     dir.write("trip/nowhere.xmp", fixture("sidecar.xmp"));  // coordinates, no city
     EXPECT_EQ(index_pass(including({"trip"})), 2);
-    EXPECT_EQ(async.location_lookups, 1) << "latin1.jpg names its city already";
+    EXPECT_EQ(async.location_lookups.load(), 1) << "latin1.jpg names its city already";
     EXPECT_FALSE(stored("trip/nowhere.bmp").is_null(prop::latitude));
 }
 
@@ -379,6 +384,41 @@ TEST_F(ItemLoader, ScanStopsAfterTheFileInHandOnIndexLaterOrANewerRequest)
     EXPECT_EQ(loader.scan_pending(&generation, 7), 0) << "a newer request has started";
     context.begin_closing();
     EXPECT_EQ(loader.scan_pending(nullptr, 0), 0);
+}
+
+// The run closes while each reading thread is in the middle of a file (its
+// place lookup): every thread finishes the file in hand and takes no other,
+// and a walk once closing leaves the listed paths and the stored rows alone.
+TEST_F(ItemLoader, ClosingStopsEachReaderAtItsNextFileAndTheWalkChangesNothing)
+{
+    constexpr int files = 12;
+    for (int i = 0; i < files; ++i) {
+        dir.write("trip/nowhere" + std::to_string(i) + ".bmp", fixture("plain.bmp") + std::to_string(i));
+        dir.write("trip/nowhere" + std::to_string(i) + ".xmp", fixture("sidecar.xmp"));  // coordinates, no city
+    }
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        te::app_context run{std::make_unique<platform::null_secret_backend>()};
+        te::item_index_state state{run};
+        recording_async places{no_places.path()};
+        te::item_loader loader(state, places, threads);
+        loader.index_folders(including({"trip"}), nullptr, 0);
+        ASSERT_EQ(state.path_count(), static_cast<std::size_t>(files));
+        const std::size_t cleanups = places.database_tasks.size();
+
+        std::latch all_in_hand(threads);
+        places.on_location = [&] {
+            all_in_hand.arrive_and_wait();  // each reader holds a file
+            run.begin_closing();
+        };
+        const std::int32_t stored = loader.scan_pending(nullptr, 0);
+        EXPECT_EQ(stored, static_cast<std::int32_t>(threads)) << "the files in hand, and no other";
+        EXPECT_EQ(run.jobs.items_indexed.load(), static_cast<std::int32_t>(threads));
+
+        loader.index_folders(including({"trip"}), nullptr, 0);
+        EXPECT_EQ(state.path_count(), static_cast<std::size_t>(files)) << "the paths stay as they were";
+        EXPECT_EQ(places.database_tasks.size(), cleanups) << "no cleanup of rows the walk did not see";
+    }
 }
 
 TEST_F(ItemLoader, PassSkipsItsScanWhileAnotherProcessHoldsTheLock)

@@ -12,6 +12,7 @@
 #include "catalogue/database.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
+#include "platform/event.h"
 #include "platform/faulty_write_fs.h"
 #include "support/faulty_sqlite_vfs.h"
 #include "support/temp_folder.h"
@@ -100,6 +101,57 @@ TEST_F(WorkerThreads, StopSetsTheClosingFlagBeforeTheExitEventAndJoinsEveryThrea
 
     threads.stop();  // again: nothing to do
     EXPECT_TRUE(context.events.exit.try_wait());
+}
+
+// A close waits only a while for a worker busy with something long (a large
+// file, a slow disk, a starved idle-priority thread): the others are
+// joined, the busy one is left running and counted, and a later stop waits
+// for it.
+TEST_F(WorkerThreads, AStopWithAGraceLeavesABusyWorkerRunningAndJoinsTheRest)
+{
+    std::atomic<int> ended{0};
+    std::latch others_done(te::worker_thread_count - 1);
+    platform::event release;  // the busy worker's long file is done
+    te::worker_threads::bodies bodies;
+    for (auto& body : bodies) {
+        body = [&] {
+            ++ended;
+            others_done.count_down();
+        };
+    }
+    bodies[static_cast<std::size_t>(te::worker_thread::indexing)] = [&] {
+        release.wait();  // never looks at the closing flag meanwhile
+        ++ended;
+    };
+    te::worker_threads threads(context);
+    threads.start(std::move(bodies));
+    others_done.wait();  // so that a slow machine cannot make them look busy
+
+    // The grace runs out for the busy one only.
+    EXPECT_EQ(threads.stop(std::chrono::milliseconds(500)), 1u);
+    EXPECT_TRUE(context.is_closing());
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(ended, static_cast<int>(te::worker_thread_count) - 1) << "every other thread was joined";
+
+    release.set();
+    threads.stop();
+    EXPECT_EQ(threads.size(), 0u);
+    EXPECT_EQ(ended, static_cast<int>(te::worker_thread_count));
+    EXPECT_EQ(threads.stop(std::chrono::milliseconds(50)), 0u) << "nothing left to stop";
+}
+
+TEST_F(WorkerThreads, AStopWithAGraceJoinsEveryThreadThatEndsInTime)
+{
+    te::worker_threads::bodies bodies;
+    for (auto& body : bodies)
+        body = [&] { context.events.exit.wait(); };
+    bodies[0] = [] {};  // ends at once, before the stop
+    bodies[1] = {};     // no body: a thread that ends at once
+    te::worker_threads threads(context);
+    threads.start(std::move(bodies));
+    // Long enough for any machine; the threads end at the exit event at once.
+    EXPECT_EQ(threads.stop(std::chrono::seconds(30)), 0u);
+    EXPECT_EQ(threads.size(), 0u);
 }
 
 TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
