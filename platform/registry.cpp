@@ -4,6 +4,8 @@
 // every reader accepts both forms and refuses anything else.
 #include "platform/registry.h"
 
+#include "platform/user_folders.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +83,8 @@ std::optional<T> read_number(const QVariant& value)
 // Makes the file at `path` readable by its owner only: tightens the mode of
 // an existing file we own, or, with `create`, makes the missing file empty
 // with mode 0600, so that the settings library's atomic save (which keeps
-// an existing file's mode) never writes it readable by others.
+// an existing file's mode, and makes a new one by the umask) never writes
+// it readable by others, not even for a moment.
 void keep_private(const std::string& path, bool create)
 {
     struct stat st {};
@@ -97,12 +100,38 @@ void keep_private(const std::string& path, bool create)
         ::close(fd);
 }
 
+// Makes the folder `path` and its missing parents, each new one with mode
+// 0700 whatever the umask (the XDG convention for base folders); true when
+// `path` is a folder at the end.
+bool make_missing_folders(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENOENT)
+        return false;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_missing_folders(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Makes the settings folder `path` private: created with mode 0700 (its
+// parents too when missing), or tightened to 0700 when this user's; false
+// when it is not a folder at the end. Whoever may write into it could
+// replace the service configuration beside the settings file.
+bool make_settings_folder(const std::string& path)
+{
+    if (!make_missing_folders(path))
+        return false;
+    return platform::ensure_private_folder(path).ok();
+}
+
 }  // namespace
 
 struct registry::impl {
     std::unique_ptr<QSettings> settings;  // null when the folder cannot be made
     std::string path;
-    bool written = false;  // a value was set since the last save
 
     // The stored value; invalid when missing or when there is no file.
     QVariant value(const char* sub_key, const char* name) const
@@ -111,12 +140,24 @@ struct registry::impl {
     }
 
     // Sets a value to be saved; EACCES when the file cannot be written.
+    // The file is made (empty, mode 0600) before the first value is set: the
+    // settings library may write it from the event loop before save().
     io_result write(const char* sub_key, const char* name, const QVariant& value)
     {
         if (!settings || !settings->isWritable())
             return io_result{EACCES};
+        keep_private(path, /*create=*/true);
         settings->setValue(key_of(sub_key, name), value);
-        written = true;
+        return io_result::success();
+    }
+
+    // Removes a value to be saved; EACCES when the file cannot be written.
+    io_result remove(const char* sub_key, const char* name)
+    {
+        if (!settings || !settings->isWritable())
+            return io_result{EACCES};
+        keep_private(path, /*create=*/true);
+        settings->remove(key_of(sub_key, name));
         return io_result::success();
     }
 };
@@ -139,7 +180,7 @@ registry::registry(const std::string& path_text) : m_impl(std::make_unique<impl>
     const QString path = QString::fromStdString(path_text);
     const QFileInfo file(path);
     m_created = !file.exists();
-    if (!QDir().mkpath(file.absolutePath()))
+    if (!make_settings_folder(file.absolutePath().toStdString()))
         return;
     m_impl->path = path_text;
     keep_private(path_text, /*create=*/false);
@@ -155,16 +196,18 @@ io_result registry::save()
 {
     if (!m_impl->settings)
         return io_result{EACCES};
-    keep_private(m_impl->path, /*create=*/m_impl->written);
     m_impl->settings->sync();
-    m_impl->written = false;
-    keep_private(m_impl->path, /*create=*/false);
     return m_impl->settings->status() == QSettings::AccessError ? io_result{EACCES} : io_result::success();
 }
 
 std::optional<std::uint32_t> registry::read_dword(const char* sub_key, const char* name) const
 {
     return read_number<std::uint32_t>(m_impl->value(sub_key, name));
+}
+
+io_result registry::remove(const char* sub_key, const char* name)
+{
+    return m_impl->remove(sub_key, name);
 }
 
 io_result registry::write_dword(const char* sub_key, const char* name, std::uint32_t value)

@@ -11,8 +11,10 @@
 // fails, changing nothing, when the file cannot be written (EACCES; EFBIG
 // for a binary value too long). The file holds personal data
 // (names, addresses, recent folders, the home place), so it is readable by
-// its owner only (mode 0600): a new file is made so before its first
-// write, an existing one is tightened when opened. One thread at a time.
+// its owner only (mode 0600): a new file is made so before the first value
+// is set, an existing one is tightened when opened. Its folder holds the
+// service configuration too, so it is made (or tightened to) mode 0700.
+// One thread at a time.
 // A null or empty sub-key means the top level.
 #pragma once
 
@@ -33,8 +35,10 @@ class registry final {
 public:
     static constexpr std::size_t max_binary_size = 8192;
 
-    // Opens the settings file, creating its folder when missing. When the
-    // folder cannot be made every read and write fails.
+    // Opens the settings file, creating its folder (mode 0700, missing
+    // parents too) when missing and making this user's folder 0700 when it
+    // is open to others. When the folder cannot be made every read and
+    // write fails.
     registry();
     // Opens the settings file at `path` in place of the user's (the
     // self-test's scratch store); otherwise the same.
@@ -61,6 +65,10 @@ public:
     // A number in -2^63 .. 2^64-1 as its 64-bit pattern.
     [[nodiscard]] std::optional<std::uint64_t> read_qword(const char* sub_key, const char* name) const;
     io_result write_qword(const char* sub_key, const char* name, std::uint64_t value);
+
+    // Removes the value `name` (nothing when it is missing); EACCES when
+    // the file cannot be written.
+    io_result remove(const char* sub_key, const char* name);
 
     // The top-level 64-bit value "Features".
     io_result write_features(std::uint64_t features);

@@ -81,6 +81,25 @@ TEST(InstanceChannel, AListeningCopyIsNotReplaced)
     EXPECT_EQ(next_message(first), "/z");
 }
 
+// The socket file is for its user alone whatever the umask, also where the
+// runtime folder itself is open to others.
+TEST(InstanceChannel, TheSocketFileIsForItsUserAloneWhateverTheUmask)
+{
+    test_support::temp_folder runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0777), 0);
+    const std::string path = runtime / "instance";
+    platform::instance_channel first(path);
+    const mode_t old_mask = ::umask(0);
+    const bool listening = first.listen();
+    ::umask(old_mask);
+    ASSERT_TRUE(listening);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(::umask(old_mask), old_mask) << "the process's umask is given back";
+}
+
 // A folder every user may enter and write, in the system's temporary
 // folder; removed with what it holds.
 struct shared_folder {

@@ -95,6 +95,74 @@ TEST_F(Registry, OnlyItsOwnerMayReadTheFile)
     EXPECT_EQ(settings_mode(untouched / "Tessavorin/Tessavorin.conf"), -1) << "a store without writes makes no file";
 }
 
+// Sets the umask for the life of the object.
+class scoped_umask {
+public:
+    explicit scoped_umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~scoped_umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+// Under a umask that would give every file to everyone, the folder (which
+// holds the service configuration too) is its owner's alone and the file
+// is 0600 from the moment it exists: it is made before the first value is
+// set, since the settings library may write it from an event loop before
+// the save.
+TEST_F(Registry, FolderAndFileArePrivateWhateverTheUmask)
+{
+    const scoped_umask open_to_all(0);
+    const std::string folder = m_config / "Tessavorin";
+    {
+        platform::registry store;
+        EXPECT_EQ(settings_mode(folder), 0700) << "a new folder";
+        EXPECT_EQ(settings_mode(file()), -1) << "no file before a value is set";
+        EXPECT_TRUE(store.write_string("ann@example.org", "Email", "Address"));
+        EXPECT_EQ(settings_mode(file()), 0600) << "the file as it was made, before any save";
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(settings_mode(file()), 0600) << "saved";
+    }
+
+    // Missing parents are made private too (the XDG convention).
+    test_support::temp_folder fresh;
+    setenv("XDG_CONFIG_HOME", (fresh / "config").c_str(), 1);
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.write_dword(nullptr, "Hidden", 1));
+    }
+    EXPECT_EQ(settings_mode(fresh / "config"), 0700);
+    EXPECT_EQ(settings_mode(fresh / "config/Tessavorin"), 0700);
+    EXPECT_EQ(settings_mode(fresh / "config/Tessavorin/Tessavorin.conf"), 0600);
+
+    // A folder of ours left open to others (an earlier version made it by
+    // the umask) is tightened when the store opens.
+    setenv("XDG_CONFIG_HOME", m_config.path().c_str(), 1);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    { platform::registry store; }
+    EXPECT_EQ(settings_mode(folder), 0700);
+}
+
+TEST_F(Registry, RemovedValuesAreGoneFromTheFile)
+{
+    {
+        platform::registry store;
+        ASSERT_TRUE(store.write_string("pass-word", "Email", "GooglePassword"));
+        ASSERT_TRUE(store.write_string("Ann", "Email", "GoogleName"));
+    }
+    move_to_fresh_folder();
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.remove("Email", "GooglePassword"));
+        EXPECT_TRUE(store.remove("Email", "NeverThere"));
+        EXPECT_FALSE(store.read_string("Email", "GooglePassword"));
+        EXPECT_TRUE(store.save());
+    }
+    const std::string text = test_support::read_file(m_fresh / "Tessavorin/Tessavorin.conf");
+    EXPECT_EQ(text.find("pass-word"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ann"), std::string::npos) << text;
+}
+
 TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
 {
     const std::vector<std::uint8_t> binary = {0, 1, 2, 0xFF, '\n', '"'};
@@ -203,6 +271,7 @@ TEST_F(Registry, FailsEverythingWhenTheFolderCannotBeMade)
     EXPECT_EQ(store.write_dword(nullptr, "Hidden", 1).error, EACCES);
     EXPECT_FALSE(store.read_dword(nullptr, "Hidden"));
     EXPECT_EQ(store.save().error, EACCES);
+    EXPECT_EQ(store.remove(nullptr, "Hidden").error, EACCES);
 }
 
 }  // namespace
