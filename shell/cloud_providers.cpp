@@ -1,19 +1,19 @@
-// shell/cloud_providers.cpp: the configuration through QSettings and the
-// run's accounts.
+// shell/cloud_providers.cpp: the configuration through service_file and
+// the run's accounts.
 #include "shell/cloud_providers.h"
 
-#include <QSettings>
+#include "shell/service_file.h"
 
 namespace te {
 
 namespace {
 
 // Sets `value` from `key` of `file` when the file gives it.
-void read_text(const QSettings& file, const char* key, std::string& value)
+void read_text(const service_file& file, const char* key, std::string& value)
 {
-    const QString text = file.value(key).toString().trimmed();
-    if (!text.isEmpty())
-        value = text.toStdString();
+    std::string text = file.text(key);
+    if (!text.empty())
+        value = std::move(text);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ cloud_service_config read_cloud_service_config(const std::string& path)
     config.onedrive_client_id = ids.onedrive_client_id;
     config.facebook_app_id = ids.facebook_app_id;
     config.facebook_app_secret = ids.facebook_app_secret;
-    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
+    const service_file file(path);
     const std::pair<const char*, std::string*> texts[] = {
         {"google_auth_host", &config.google_auth_host},
         {"google_auth_path", &config.google_auth_path},

@@ -2,19 +2,17 @@
 #include "shell/product_site.h"
 
 #include "foundation/error_log.h"
-
-#include <QSettings>
+#include "shell/service_file.h"
 
 namespace te {
 
 product_site read_product_site(const std::string& path)
 {
     product_site site;
-    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
-    const QString configured = file.value(QStringLiteral("product_site")).toString().trimmed();
-    if (configured.isEmpty())
+    const std::string configured = service_file(path).text("product_site");
+    if (configured.empty())
         return site;
-    site.address = configured.toStdString();
+    site.address = configured;
     while (!site.address.empty() && site.address.back() == '/')
         site.address.pop_back();
     if (!is_secure_address(site.address)) {

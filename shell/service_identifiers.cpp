@@ -1,18 +1,17 @@
-// shell/service_identifiers.cpp: the INI file through QSettings.
+// shell/service_identifiers.cpp: the INI file through service_file.
 #include "shell/service_identifiers.h"
 
 #include "foundation/text_format.h"
 #include "platform/user_folders.h"
-
-#include <QSettings>
+#include "shell/service_file.h"
 
 namespace te {
 
 namespace {
 
-std::string value_of(const QSettings& file, const char* key)
+std::string value_of(const service_file& file, const char* key)
 {
-    return file.value(key).toString().trimmed().toStdString();
+    return file.text(key);
 }
 
 }  // namespace
@@ -24,7 +23,7 @@ std::string service_identifiers_path()
 
 service_identifiers read_service_identifiers(const std::string& path)
 {
-    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
+    const service_file file(path);
     service_identifiers ids;
     ids.google_photos_client_id = value_of(file, "google_photos_client_id");
     ids.google_photos_client_secret = value_of(file, "google_photos_client_secret");

@@ -5,12 +5,12 @@
 #include "foundation/program_version.h"
 #include "platform/file_system.h"
 #include "shell/product_site.h"
+#include "shell/service_file.h"
 #include "shell/service_identifiers.h"
 #include "web/https_fetch.h"
 #include "web/version_answer.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,10 +47,9 @@ update_config read_update_config(const std::string& path, const std::string& dat
     limits.max_body = 1 << 20;
     limits.total_timeout_ms = 60'000;
     config.options = service_fetch_options(read_service_identifiers(path), limits);
-    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
-    config.trust.expected_signer =
-        file.value(QStringLiteral("expected_setup_signer"), QStringLiteral("Tessavorin")).toString().trimmed().toStdString();
-    const std::string certificate = file.value(QStringLiteral("update_certificate")).toString().trimmed().toStdString();
+    const service_file file(path);
+    config.trust.expected_signer = file.text("expected_setup_signer", "Tessavorin");
+    const std::string certificate = file.text("update_certificate");
     if (!certificate.empty())
         config.trust.publisher_certificate = read_text_file(certificate, 64 << 10);
     return config;
