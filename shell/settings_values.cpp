@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace te {
 
@@ -231,6 +232,15 @@ void load_texts(const platform::registry& store, platform::secret_store& secrets
         load_cloud_account(store, secrets, slot, t.cloud_accounts[static_cast<std::size_t>(slot)]);
 }
 
+// Removes every credential name from the file `store`; a removal that fails
+// is noted in `writes`.
+void remove_file_secrets(platform::registry& store, settings_writes& writes)
+{
+    for (const file_secret_name& secret : file_secret_names())
+        writes.note(store.remove(secret.group.c_str(), secret.name.c_str()), secret.group.c_str(),
+                    secret.name.c_str());
+}
+
 bool save_texts(platform::registry& store, platform::secret_store& secrets, const settings::texts& t,
                 settings_writes& writes)
 {
@@ -261,6 +271,43 @@ std::array<std::int32_t, 8> thumbnail_row_heights()
 std::string cloud_group(int slot)
 {
     return str::format("%s-%d", "Cloud", slot);
+}
+
+std::vector<file_secret_name> file_secret_names()
+{
+    std::vector<file_secret_name> names;
+    for (const auto& value : secret_texts)
+        names.push_back({value.where.group, value.where.name});
+    for (int slot = 0; slot < 8; ++slot)
+        for (const char* name : {"RefreshToken", "Scope"})
+            names.push_back({cloud_group(slot), name});
+    for (const char* group : {"Flickr", "Twitter"})
+        for (const char* name : {"Token", "TokenSecret"})
+            names.push_back({group, name});
+    return names;
+}
+
+platform::result<int> move_file_secrets(platform::registry& store, platform::secret_store& secrets)
+{
+    int found = 0;
+    for (const file_secret_name& secret : file_secret_names()) {
+        const char* group = secret.group.c_str();
+        const char* name = secret.name.c_str();
+        if (!store.read_string(group, name) && !store.read_binary(group, name))
+            continue;  // not in the file
+        ++found;
+        const std::string key = secret_key(secret.group, name);
+        if (const std::optional<std::string> text = store.read_string(group, name);
+            text && !text->empty() && !secrets.read(key))
+            (void)secrets.store(key, *text);  // the keyring, else this run's memory
+        if (const platform::io_result removed = store.remove(group, name); !removed)
+            return platform::result<int>::failure(removed.error, "a credential cannot be removed from the settings file");
+    }
+    if (found == 0)
+        return 0;
+    if (const platform::io_result saved = store.save(); !saved)
+        return platform::result<int>::failure(saved.error, "the settings file cannot be written: the credentials in it stay there");
+    return found;
 }
 
 settings::settings()
@@ -327,6 +374,7 @@ platform::result<void> settings::save(platform::registry& store, platform::secre
     writes.note(store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name), nullptr,
                 section_display_name);
     const bool secrets_kept = save_texts(store, secrets, texts_snapshot(), writes);
+    remove_file_secrets(store, writes);
     const platform::result<void> written = writes.outcome();
     if (secrets_kept)
         return written;

@@ -12,6 +12,9 @@
 // accounts, the Facebook token) never go to the settings file: they go to
 // the secret store under "<group>/<name>" ("Email/GooglePassword",
 // "Cloud-3/RefreshToken"); with no keyring they are kept for this run only.
+// Credentials that an older version or a hand edit left in the file are
+// moved into the secret store at start (move_file_secrets) and removed from
+// the file by every save.
 #pragma once
 
 #include "catalogue/section_display_modes.h"
@@ -27,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 class registry;
@@ -117,7 +121,8 @@ public:
     // settings file cannot be written; the text names the value, its cause
     // and how many failed) or when some secret could be kept for this run
     // only (ENOKEY: no keyring answered); both causes are told when both
-    // happened.
+    // happened. Every credential name (file_secret_names) is removed from
+    // the file.
     [[nodiscard]] platform::result<void> save(platform::registry& store, platform::secret_store& secrets,
                                               std::int32_t today) const;
 
@@ -237,5 +242,27 @@ private:
 
 // The group of cloud slot `slot`: "Cloud-0" .. "Cloud-7".
 std::string cloud_group(int slot);
+
+// A credential's place in the settings file: group and value name.
+struct file_secret_name {
+    std::string group;
+    std::string name;
+};
+
+// Every value of the settings file that holds a credential when an older
+// version or a hand edit put it there: the mail passwords, the Facebook
+// token, the refresh token and scope of the eight cloud slots, and the
+// tokens of the Flickr and Twitter accounts of older versions.
+std::vector<file_secret_name> file_secret_names();
+
+// Moves the credentials found in the settings file `store` (a text value
+// under a file_secret_names name) into `secrets` under "<group>/<name>":
+// into the keyring when it answers, else into this run's memory (the user
+// signs in again next run, as with a new secret: a password stays in the
+// clear nowhere). A secret `secrets` holds already wins (the keyring's copy
+// is the newer). Each such value, read or not, is then removed from the file
+// and the file saved. The number of credentials found in the file, or the
+// save's failure (the values then stay in the file until a save succeeds).
+platform::result<int> move_file_secrets(platform::registry& store, platform::secret_store& secrets);
 
 }  // namespace te

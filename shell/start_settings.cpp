@@ -2,6 +2,7 @@
 #include "shell/start_settings.h"
 
 #include "foundation/date.h"
+#include "foundation/error_log.h"
 #include "platform/registry.h"
 #include "platform/user_folders.h"
 #include "shell/item_loader_work.h"
@@ -24,7 +25,7 @@ std::vector<folder_path> index_folder_list(const settings& values, const platfor
 
 }  // namespace
 
-start_settings load_start_settings(const platform::registry& store, settings& values, platform::secret_store& secrets,
+start_settings load_start_settings(platform::registry& store, settings& values, platform::secret_store& secrets,
                                    const platform::removable_volumes_i& volumes)
 {
     start_settings out;
@@ -33,6 +34,8 @@ start_settings load_start_settings(const platform::registry& store, settings& va
         out.address = platform::user_folder_path(platform::user_folder::pictures);
         out.recent_folders = index_folder_list(values, volumes);
     } else {
+        if (const platform::result<int> moved = move_file_secrets(store, secrets); !moved)
+            log_line(moved.text());
         values.load(store, secrets, static_cast<std::int32_t>(date_t::now().day_number()));
         if (auto address = store.read_string(nullptr, "Address"))
             out.address = std::move(*address);

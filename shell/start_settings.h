@@ -29,10 +29,12 @@ struct start_settings {
     std::vector<folder_path> recent_folders;   // first run only, in display order
 };
 
-// Loads `values` from `store` (secrets from `secrets`) unless `store` was
-// just created, and says what to open. `volumes` are the removable drives
-// the default index locations may name.
-start_settings load_start_settings(const platform::registry& store, settings& values, platform::secret_store& secrets,
+// Loads `values` from `store` (secrets from `secrets`, after the
+// credentials an older version left in the file have moved there:
+// move_file_secrets) unless `store` was just created, and says what to
+// open. `volumes` are the removable drives the default index locations may
+// name.
+start_settings load_start_settings(platform::registry& store, settings& values, platform::secret_store& secrets,
                                    const platform::removable_volumes_i& volumes);
 
 }  // namespace te

@@ -294,6 +294,76 @@ TEST_F(SettingsValues, CredentialsGoToTheKeyringNeverToTheFile)
     EXPECT_EQ(t.cloud_accounts[0].key, te::cloud_account_key("od", "refresh-3"));
 }
 
+// Credentials an older version or a hand edit left in the settings file:
+// with a keyring they move into it (one it holds already wins), without one
+// they serve this run only; either way they leave the file at once.
+TEST_F(SettingsValues, CredentialsLeftInTheFileMoveOutOfIt)
+{
+    const auto write_old_file = [] {
+        platform::registry store;
+        ASSERT_TRUE(store.write_string("old-pass", "Email", "GooglePassword"));
+        ASSERT_TRUE(store.write_string("file-copy", "Email", "MicrosoftPassword"));
+        ASSERT_TRUE(store.write_string("gp", "Cloud-2", "Provider"));
+        ASSERT_TRUE(store.write_string("old-token", "Cloud-2", "RefreshToken"));
+        ASSERT_TRUE(store.write_string("flickr-token", "Flickr", "Token"));
+        ASSERT_TRUE(store.write_string("someone", "Email", "GoogleName"));
+    };
+    const char* const old_secrets[] = {"old-pass", "file-copy", "old-token", "flickr-token"};
+    struct keyring_case {
+        const char* name;
+        bool answers;
+    };
+    for (const keyring_case c : {keyring_case{"WithAKeyring", true}, keyring_case{"WithoutAKeyring", false}}) {
+        SCOPED_TRACE(c.name);
+        test_support::temp_folder home;
+        setenv("HOME", home.path().c_str(), 1);
+        write_old_file();
+        move_to_fresh_home();  // read afresh, as the next run would
+        std::map<std::string, std::string> keyring{{"Email/MicrosoftPassword", "keyring-copy"}};
+        platform::secret_store secrets{c.answers ? std::unique_ptr<platform::secret_backend_i>(
+                                                       std::make_unique<fake_keyring>(keyring))
+                                                 : std::make_unique<platform::null_secret_backend>()};
+        te::settings s;
+        {
+            platform::registry store;
+            const platform::result<int> moved = te::move_file_secrets(store, secrets);
+            ASSERT_TRUE(moved.ok()) << moved.text();
+            EXPECT_EQ(moved.value(), 4);
+            s.load(store, secrets, today);
+        }
+        const auto t = s.texts_snapshot();
+        EXPECT_EQ(t.email_google_password, "old-pass") << "this run signs in with it";
+        EXPECT_EQ(t.cloud_accounts[2].refresh_token, "old-token");
+        EXPECT_EQ(t.cloud_accounts[2].key, te::cloud_account_key("gp", "old-token"));
+        EXPECT_EQ(t.email_microsoft_password, c.answers ? "keyring-copy" : "file-copy");
+        if (c.answers) {
+            EXPECT_EQ(keyring["Email/GooglePassword"], "old-pass");
+            EXPECT_EQ(keyring["Cloud-2/RefreshToken"], "old-token");
+            EXPECT_EQ(keyring["Flickr/Token"], "flickr-token");
+            EXPECT_EQ(keyring["Email/MicrosoftPassword"], "keyring-copy");
+        }
+        const std::string text = test_support::read_file(file());
+        for (const char* secret : old_secrets)
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is still in the file:\n" << text;
+        EXPECT_NE(text.find("someone"), std::string::npos) << "the other values stay";
+    }
+}
+
+// A save never leaves a credential in the file, wherever it came from.
+TEST_F(SettingsValues, ASaveRemovesCredentialsFromTheFile)
+{
+    te::settings s;
+    {
+        platform::registry store;
+        ASSERT_TRUE(store.write_string("typed-in", "Email", "GooglePassword"));  // as by a hand edit
+        ASSERT_TRUE(store.write_string("tw-secret", "Twitter", "TokenSecret"));
+        EXPECT_TRUE(s.save(store, m_secrets, today));
+    }
+    const std::string text = move_to_fresh_home();
+    EXPECT_EQ(text.find("typed-in"), std::string::npos) << text;
+    EXPECT_EQ(text.find("tw-secret"), std::string::npos) << text;
+}
+
 TEST_F(SettingsValues, WithoutAKeyringSecretsStayForTheRunAndTheCallerIsTold)
 {
     platform::secret_store no_keyring{std::make_unique<platform::null_secret_backend>()};

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -68,6 +70,23 @@ TEST_F(StartSettings, LaterRunsLoadTheSettingsAndTheSavedAddress)
     EXPECT_TRUE(start.recent_folders.empty());
     EXPECT_EQ(values.volume, 250);
     EXPECT_EQ(values.instantiations, 8);
+}
+
+// A password an older version left in the settings file serves the run
+// and is gone from the file once the start has read it.
+TEST_F(StartSettings, ACredentialInTheFileLeavesItAtTheStart)
+{
+    {
+        platform::registry store;
+        ASSERT_TRUE(store.write_string("old-pass", "Email", "GooglePassword"));
+    }
+    platform::registry store;
+    te::settings values;
+    (void)te::load_start_settings(store, values, secrets, volumes);
+    EXPECT_EQ(values.texts_snapshot().email_google_password, "old-pass");
+    std::ifstream file(home / "config/Tessavorin/Tessavorin.conf");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("old-pass"), std::string::npos) << text;
 }
 
 }  // namespace
