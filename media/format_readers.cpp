@@ -36,17 +36,23 @@ constexpr const char* format_read_place =
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
 // A picture by its first bytes: a Photoshop document's properties (a
-// document has no embedded picture), else the photo reader, else, for the
-// formats only the system's readers know, their size and format. A
-// document cut short keeps what was read and goes on as a photo.
-platform::result<void> read_picture(const reader_input& input, pix::image& picture, prop::set& set)
+// document has no embedded picture), else the photo reader. A document cut
+// short keeps what was read and goes on as a photo.
+platform::result<void> read_document_or_photo(const reader_input& input, pix::image& picture, prop::set& set)
 {
     try {
         if (pix::psd::read_properties(input.bytes, set))
             return {};
     } catch (const pix::psd::truncated&) {
     }
-    platform::result<void> as_photo = prop::photo::read(input, picture, set);
+    return prop::photo::read(input, picture, set);
+}
+
+// A picture file: read_document_or_photo, else, for the formats only the
+// system's readers know, their size and format from the file's head.
+platform::result<void> read_picture(const reader_input& input, pix::image& picture, prop::set& set)
+{
+    platform::result<void> as_photo = read_document_or_photo(input, picture, set);
     if (as_photo)
         return as_photo;
     const std::uint64_t head_size = std::min<std::uint64_t>(input.bytes.size(), system_picture_head_bytes);
@@ -64,7 +70,7 @@ platform::result<void> read_picture(const reader_input& input, pix::image& pictu
 // either reader read it, else LibRaw's failure.
 platform::result<void> read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
-    const platform::result<void> as_photo = read_picture(input, picture, set);
+    const platform::result<void> as_photo = read_document_or_photo(input, picture, set);
     const platform::result<void> by_libraw = pix::raw::read_properties(input.bytes, set);
     return as_photo ? as_photo : by_libraw;
 }
@@ -72,7 +78,7 @@ platform::result<void> read_camera_raw(const reader_input& input, pix::image& pi
 // A camera's ".thm" file: a JPEG read as a photo, and itself the picture.
 platform::result<void> read_thumbnail_sidecar(const reader_input& input, pix::image& picture, prop::set& set)
 {
-    platform::result<void> as_photo = read_picture(input, picture, set);
+    platform::result<void> as_photo = read_document_or_photo(input, picture, set);
     if (!as_photo)
         return as_photo;
     const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_sidecar_size);
