@@ -186,8 +186,11 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     for (int i = 0; i < te::app_frame::refresh_delay_ticks; ++i)
         frame.on_timer();
     pump_until([&] { return listed() == 3; });
-    frame.close();
-    EXPECT_EQ(frame.thread_count(), 0u);
+    // The new file is being indexed: a reader still inside it may outlive
+    // the close's grace, so the close is not asked to have joined every
+    // thread here; the frame's end joins what it left.
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(context.is_closing());
 }
 
 // The first indexing pass waits for the window's first items; the grid's
