@@ -265,12 +265,6 @@ image turned_thumbnail(const image& thumbnail, jpeg_transform_code code)
                  format_jpeg);
 }
 
-// -1 for a landscape picture, 1 for a portrait one, 0 for a square one.
-int shape_of(std::uint32_t width, std::uint32_t height)
-{
-    return width > height ? -1 : width < height ? 1 : 0;
-}
-
 // `tiff` whose thumbnail's pixels are turned (turned_thumbnail) to show as
 // `orientation` (1..8) says they are seen, for a photo now stored
 // `width` x `height`; none when the block has no JPEG thumbnail, it does
@@ -292,9 +286,7 @@ std::optional<std::vector<std::uint8_t>> with_thumbnail_turned(const std::vector
     try {
         const image turned =
             orientation == 1 ? thumbnail : turned_thumbnail(thumbnail, transform_for_orientation(orientation));
-        const int photo_shape = shape_of(width, height);
-        const int thumbnail_shape = shape_of(turned.width(), turned.height());
-        if (photo_shape != 0 && thumbnail_shape != 0 && photo_shape != thumbnail_shape)
+        if (prop::exif::are_crosswise(width, height, turned.width(), turned.height()))
             return std::nullopt;
         if (orientation == 1)
             return tiff;

@@ -21,6 +21,9 @@ struct thumbnail_entries {
     thumbnail_bytes bytes;
 };
 
+// The thumbnail's entries in IFD1 of `tiff` and the bytes they name; none
+// without IFD1, without either entry, or when they hold no single SHORT or
+// LONG, a 0, or bytes outside the block.
 std::optional<thumbnail_entries> thumbnail_entries_of(const te::byte_window& tiff)
 {
     const directory_pair d = directories_of(tiff);
@@ -94,6 +97,18 @@ std::optional<std::vector<std::uint8_t>> with_thumbnail(std::span<const std::uin
         || !std::equal(jpeg.begin(), jpeg.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)))
         return std::nullopt;
     return bytes;
+}
+
+bool are_crosswise(std::uint32_t photo_width, std::uint32_t photo_height, std::uint32_t thumbnail_width,
+                   std::uint32_t thumbnail_height)
+{
+    // -1 for a landscape picture, 1 for a portrait one, 0 for a square one.
+    const auto shape_of = [](std::uint32_t width, std::uint32_t height) {
+        return width > height ? -1 : width < height ? 1 : 0;
+    };
+    const int photo = shape_of(photo_width, photo_height);
+    const int thumbnail = shape_of(thumbnail_width, thumbnail_height);
+    return photo != 0 && thumbnail != 0 && photo != thumbnail;
 }
 
 }  // namespace prop::exif

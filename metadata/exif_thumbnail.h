@@ -5,7 +5,8 @@
 // over the old one when it fits there (the rest zeroed) or when the old one
 // ends the block (which grows), else after the block at an even offset
 // (the old bytes zeroed, so no picture of the old content stays behind),
-// so no other offset into the block moves. Every
+// so no other offset into the block moves. Also whether a thumbnail's shape
+// agrees with its photo's. Every
 // offset is checked before it is read. Pure functions, any thread.
 #pragma once
 
@@ -36,5 +37,11 @@ struct thumbnail_bytes {
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> with_thumbnail(std::span<const std::uint8_t> tiff,
                                                                       std::span<const std::uint8_t> jpeg,
                                                                       std::size_t max_size);
+
+// True when one picture is landscape and the other portrait (a square one
+// is neither): a thumbnail so shaped beside its photo was not stored turned
+// as the photo's directories say.
+[[nodiscard]] bool are_crosswise(std::uint32_t photo_width, std::uint32_t photo_height, std::uint32_t thumbnail_width,
+                                 std::uint32_t thumbnail_height);
 
 }  // namespace prop::exif

@@ -5,6 +5,7 @@
 #include "metadata/image.h"
 #include "metadata/exif_orientation.h"
 #include "metadata/exif_reader.h"
+#include "metadata/exif_thumbnail.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/picture_size.h"
@@ -34,12 +35,6 @@ bool is_inside(te::byte_block inner, te::byte_block outer)
            && inner.size <= outer.size - (inner.offset - outer.offset);
 }
 
-// -1 for a landscape picture, 1 for a portrait one, 0 for a square one.
-int shape_of(std::uint32_t width, std::uint32_t height)
-{
-    return width > height ? -1 : width < height ? 1 : 0;
-}
-
 // True when the photo's EXIF cannot say how its embedded `thumbnail` is
 // turned: IFD1 gives an Orientation other than IFD0's (a missing IFD0 entry
 // reads 1), or the thumbnail is stored landscape while the photo is stored
@@ -52,9 +47,7 @@ bool is_doubtful_thumbnail(const prop::exif::orientations& turns, const pix::ima
     const int photo = turns.photo != 0 ? turns.photo : 1;
     if (turns.thumbnail != 0 && turns.thumbnail != photo)
         return true;
-    const int stored = shape_of(scan.width, scan.height);
-    const int embedded = shape_of(thumbnail.width(), thumbnail.height());
-    return stored != 0 && embedded != 0 && stored != embedded;
+    return prop::exif::are_crosswise(scan.width, scan.height, thumbnail.width(), thumbnail.height());
 }
 
 }  // namespace
