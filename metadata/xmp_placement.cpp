@@ -545,6 +545,12 @@ std::span<const std::uint8_t> as_bytes(const std::string& text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The text of the dataset value `r` as readers take it.
+std::string iim_text(const iim_record& r)
+{
+    return str::utf8_or_windows1252(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
+}
+
 // Puts the kept dataset `r` into `out`, its text converted from
 // Windows-1252 to UTF-8 when `to_utf8` (text that is UTF-8 already stays): a
 // block without a declared character set holds text in its writer's own
@@ -557,7 +563,7 @@ bool put_kept(bytes_t& out, const iim_record& r, bool to_utf8)
         put_iim(out, r.number, r.dataset, r.value);
         return true;
     }
-    const std::string text = str::utf8_or_windows1252(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
+    const std::string text = iim_text(r);
     if (text.size() > 0x7FFF)
         return false;
     put_iim(out, r.number, r.dataset, as_bytes(text));
@@ -570,12 +576,6 @@ struct iim_assignment {
     std::uint8_t dataset = 0;
     std::vector<std::string> values;
 };
-
-// The text of the dataset value `r` as readers take it.
-std::string iim_text(const iim_record& r)
-{
-    return str::utf8_or_windows1252(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
-}
 
 // The IPTC block `old` with `assignments` made (each dataset's new values
 // in dataset order, after its kept datasets). None for a block that does
