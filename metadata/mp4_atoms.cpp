@@ -55,6 +55,9 @@ public:
     }
 
 private:
+    // The box at `at`, which must end by `end`; its children read too when
+    // `enter` and it is of a container type. Throws when it cannot be read,
+    // its size does not fit, or a cap is passed.
     atom_t read_box(std::uint64_t at, std::uint64_t end, int depth, bool enter)
     {
         if (++m_count > max_boxes)

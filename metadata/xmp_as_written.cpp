@@ -23,6 +23,7 @@ struct alias_names {
     std::vector<const char*> names;
 };
 
+// Every namespace that has such properties, with their names.
 const std::vector<alias_names>& aliases()
 {
     static const std::vector<alias_names> table = {
@@ -39,6 +40,7 @@ const std::vector<alias_names>& aliases()
     return table;
 }
 
+// The entry of aliases() for the namespace `schema`; null for none.
 const alias_names* aliases_of(std::string_view schema)
 {
     for (const alias_names& a : aliases())
@@ -47,6 +49,7 @@ const alias_names* aliases_of(std::string_view schema)
     return nullptr;
 }
 
+// True for XML's white space.
 bool is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -146,11 +149,14 @@ std::string with_kept_aliases(std::string_view text)
 // moves such a subject into xmpMM:InstanceID, leaving rdf:about empty.
 constexpr char kept_uuid[] = "tessavorin-kept-";
 
+// The start of a "uuid:" subject in `quote`s, `kept` before it:
+// rdf:about="uuid: (with "" as it was written).
 std::string about_uuid(char quote, const char* kept)
 {
     return std::string("rdf:about=") + quote + kept + "uuid:";
 }
 
+// The attribute xml:lang="`language`" in `quote`s.
 std::string default_language(char quote, const char* language)
 {
     return std::string("xml:lang=") + quote + language + quote;
