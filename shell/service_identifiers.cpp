@@ -7,15 +7,6 @@
 
 namespace te {
 
-namespace {
-
-std::string value_of(const service_file& file, const char* key)
-{
-    return file.text(key);
-}
-
-}  // namespace
-
 std::string service_identifiers_path()
 {
     return platform::config_home() + "/Tessavorin/services.conf";
@@ -25,20 +16,20 @@ service_identifiers read_service_identifiers(const std::string& path)
 {
     const service_file file(path);
     service_identifiers ids;
-    ids.google_photos_client_id = value_of(file, "google_photos_client_id");
-    ids.google_photos_client_secret = value_of(file, "google_photos_client_secret");
-    ids.places_key = value_of(file, "places_key");
-    ids.places_host = value_of(file, "places_host");
-    ids.maps_script = value_of(file, "maps_script");
-    ids.maps_key = value_of(file, "maps_key");
-    ids.onedrive_client_id = value_of(file, "onedrive_client_id");
-    ids.onedrive_client_secret = value_of(file, "onedrive_client_secret");
-    ids.facebook_app_id = value_of(file, "facebook_app_id");
-    ids.facebook_app_secret = value_of(file, "facebook_app_secret");
-    ids.smtp_host = value_of(file, "smtp_host");
-    if (const std::string map_host = value_of(file, "map_host"); !map_host.empty())
+    ids.google_photos_client_id = file.text("google_photos_client_id");
+    ids.google_photos_client_secret = file.text("google_photos_client_secret");
+    ids.places_key = file.text("places_key");
+    ids.places_host = file.text("places_host");
+    ids.maps_script = file.text("maps_script");
+    ids.maps_key = file.text("maps_key");
+    ids.onedrive_client_id = file.text("onedrive_client_id");
+    ids.onedrive_client_secret = file.text("onedrive_client_secret");
+    ids.facebook_app_id = file.text("facebook_app_id");
+    ids.facebook_app_secret = file.text("facebook_app_secret");
+    ids.smtp_host = file.text("smtp_host");
+    if (const std::string map_host = file.text("map_host"); !map_host.empty())
         ids.map_host = map_host;
-    ids.ca_file = value_of(file, "ca_file");
+    ids.ca_file = file.text("ca_file");
     return ids;
 }
 
