@@ -574,8 +574,7 @@ bool is_address(std::string_view token)
 bool is_single_label_host_with_port(std::string_view token)
 {
     const std::string_view bare = without_port(token);
-    return bare.size() < token.size() && is_single_label_host(bare)
-           && std::any_of(bare.begin(), bare.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return bare.size() < token.size() && is_single_label_host(bare);
 }
 
 // What `token` is replaced by: "<email>", "<address>", "<file>" (only
