@@ -179,6 +179,9 @@ private:
     // Posts the load of the full picture of `item`: its file, or its
     // service's rendition for a cloud listing item.
     void post_full_load(element_services& services);
+    // Posts the load of a cloud listing item's rendition (cloud_picture_limit),
+    // turned by its own EXIF orientation; one that does not load or throws
+    // (logged) leaves the element as it is.
     void post_cloud_load(element_services& services);
     // The fade of a new picture (invariant 3).
     void start_fade(bool animate);

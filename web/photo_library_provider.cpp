@@ -173,6 +173,7 @@ private:
     {
         return platform::result<void>::failure(EBADMSG, m_flavour.library_host + ": " + why);
     }
+    // The same failure, as add_media_items gives it.
     platform::result<std::size_t> page_failure(const char* why) const
     {
         return platform::result<std::size_t>::failure(listing_failure(why));
