@@ -196,7 +196,10 @@ void media_control::update_time()
     // it; the time shown stops at the end.
     const double t = std::min(m_held_seconds >= 0 ? m_held_seconds : m_panel.media_time(), end);
     const double span = std::max(end - start, 1.0);
-    const int position = static_cast<int>((m_scrubber.right - m_scrubber.left) * (t - start) / span);
+    // Whole pixels, truncated; a millionth of a pixel added first, so that
+    // a time taken from a pixel (the held bar) maps back to that pixel and
+    // not, through the rounding of the division, to the one before it.
+    const int position = static_cast<int>((m_scrubber.right - m_scrubber.left) * (t - start) / span + 1e-6);
     const int d = std::isnan(end) ? 0 : static_cast<int>(std::lround(end));
     if (d != m_duration_seconds) {
         m_duration_seconds = d;

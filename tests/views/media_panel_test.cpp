@@ -441,6 +441,33 @@ TEST(MediaControl, HoldingTheBarSeeksToTheFractionOfASecondAndTheBarFollowsThePo
     EXPECT_EQ(w.panel.scrubber_position(), bar.width() / 10);
 }
 
+// Whatever the bar's width and the clip's length, the held bar stands at
+// the pixel under the pointer: the time taken from that pixel maps back to
+// it, not to the one before it through the rounding of the division.
+TEST(MediaControl, HeldBarStandsUnderThePointerAtEveryPixel)
+{
+    for (const int width : {480, 600, 777})
+        for (const double end : {3.3, 10.0, 102.0, 3600.5}) {
+            media_panel_world w;
+            w.show_video(end);
+            w.panel.place(w.context, {0, 0, width, 300}, {0, 0, width, 300});
+            const pix::recti bar = w.panel.scrubber_bar();
+            ASSERT_GT(bar.width(), 100) << width;
+            te::view_tool& tool = w.panel.scrubber_tool();
+            const int y = (bar.top + bar.bottom) / 2;
+            tool.begin({bar.left + 5, y}, {});
+            int wrong = 0;
+            for (int offset = 5; offset <= bar.width(); ++offset) {
+                tool.drag({bar.left + offset, y});
+                if (w.panel.scrubber_position() != offset && ++wrong == 1)
+                    ADD_FAILURE() << "bar " << bar.width() << " px, " << end << " s: held at " << offset
+                                  << ", stands at " << w.panel.scrubber_position();
+            }
+            tool.end({bar.left + 5, y}, {});
+            EXPECT_EQ(wrong, 0) << "bar " << bar.width() << " px, " << end << " s";
+        }
+}
+
 TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
 {
     media_panel_world w;
