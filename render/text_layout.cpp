@@ -10,12 +10,16 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace ui {
 namespace {
 
 constexpr int unbounded_width = 1'000'000;
+// The widest advance kept, 64ths of a pixel (0xFFFF pixels).
+constexpr int max_fine_advance = 0xFFFF * 64;
 
 bool is_blank(char32_t c)
 {
@@ -47,6 +51,11 @@ int font_advances::advance(char32_t c) const
     return std::max(0, m_metrics.horizontalAdvance(one_character(c)));
 }
 
+int font_advances::fine_advance(char32_t c) const
+{
+    return std::max(0, static_cast<int>(std::lround(m_fine.horizontalAdvance(one_character(c)) * 64)));
+}
+
 int font_advances::line_height() const
 {
     return m_metrics.ascent() + m_metrics.descent();
@@ -56,17 +65,17 @@ font_metrics::font_metrics(std::unique_ptr<advance_source_i> source) : m_source(
 {
     m_line_height = m_source->line_height();
     for (char32_t c = 32; c < 128; ++c)
-        m_ascii[c - 32] = static_cast<std::uint16_t>(std::clamp(m_source->advance(c), 0, 0xFFFF));
+        m_ascii[c - 32] = std::clamp(m_source->fine_advance(c), 0, max_fine_advance);
 }
 
-int font_metrics::advance(char32_t c)
+int font_metrics::fine_advance(char32_t c)
 {
     if (c >= 32 && c < 128)
         return m_ascii[c - 32];
     const auto it = m_measured.find(c);
     if (it != m_measured.end())
         return it->second;
-    const int width = m_source->advance(c);
+    const int width = std::clamp(m_source->fine_advance(c), 0, max_fine_advance);
     m_measured.emplace(c, width);
     return width;
 }
@@ -90,9 +99,11 @@ text_fit text_advances(font_metrics& metrics, std::u32string_view text, int max_
     advances.assign(text.size(), 0);
     text_fit result;
     result.fit = static_cast<int>(text.size());
+    std::int64_t fine_sum = 0;
     int sum = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        sum += metrics.advance(text[i]);
+        fine_sum += metrics.fine_advance(text[i]);
+        sum = static_cast<int>(std::min<std::int64_t>((fine_sum + 63) / 64, std::numeric_limits<int>::max()));
         advances[i] = sum;
         if (sum > max_width) {
             result.fit = static_cast<int>(i);
@@ -171,10 +182,11 @@ namespace {
 // Draws characters [span.start, span.end) as one shaped run with the pen
 // starting at x: Qt's layout puts right-to-left text in visual order, joins
 // Arabic and places combining marks on their base. Line feeds are dropped.
-// The layout measured the run as the sum of whole-pixel character advances
-// (span.width); a shaped run wider than that (fractional advances add up)
-// is narrowed to it, so that it never runs past the rectangle it was
-// measured for and gets its last letters clipped.
+// The layout measured the run as its characters' fractional advances added
+// and rounded up (span.width), which the shaped run never exceeds while the
+// font does not kern; a run wider all the same is narrowed to it, so that
+// it never runs past the rectangle it was measured for and gets its last
+// letters clipped.
 void draw_span(QPainter& painter, std::u32string_view text, const line_span& span, int x, int baseline)
 {
     int end = span.end;

@@ -54,6 +54,9 @@ public:
     // Pixels the pen moves after drawing `c` alone; 0 when the font cannot
     // measure it.
     virtual int advance(char32_t c) const = 0;
+    // The same advance in 64ths of a pixel, as a shaped run places glyphs;
+    // whole pixels unless the source knows finer.
+    virtual int fine_advance(char32_t c) const { return advance(c) * 64; }
     // The line height: ascent + descent, pixels.
     virtual int line_height() const = 0;
 };
@@ -61,12 +64,14 @@ public:
 // The advances of a Qt font.
 class font_advances final : public advance_source_i {
 public:
-    explicit font_advances(const QFont& font) : m_metrics(font) {}
+    explicit font_advances(const QFont& font) : m_metrics(font), m_fine(font) {}
     int advance(char32_t c) const override;
+    int fine_advance(char32_t c) const override;
     int line_height() const override;
 
 private:
     QFontMetrics m_metrics;
+    QFontMetricsF m_fine;
 };
 
 // The measuring table of one font: printable ASCII from a fixed table, other
@@ -76,15 +81,16 @@ public:
     // Reads the line height and the advances of 32..127 from `source`.
     explicit font_metrics(std::unique_ptr<advance_source_i> source);
 
-    // The advance of `c` (0 when the source cannot measure it).
-    int advance(char32_t c);
+    // The advance of `c` in 64ths of a pixel (0 when the source cannot
+    // measure it).
+    int fine_advance(char32_t c);
     int line_height() const { return m_line_height; }
 
 private:
     std::unique_ptr<advance_source_i> m_source;
     int m_line_height = 0;
-    std::array<std::uint16_t, 96> m_ascii{};  // advances of 32..127
-    std::map<char32_t, int> m_measured;       // other characters, as met
+    std::array<int, 96> m_ascii{};       // fine advances of 32..127
+    std::map<char32_t, int> m_measured;  // other characters' fine advances, as met
 };
 
 // The measuring table of a font kind (of ui::get_font), made on first use.
@@ -100,10 +106,12 @@ struct text_fit {
 };
 
 // Fills `advances` with the prefix sums of the advances of `text` (entry i =
-// the width of characters 0..i) and stops after the first character whose
-// sum exceeds `max_width`; that character's index is the fit count (else
-// the text's length). `advances` is resized to the text's length; entries
-// after the stop are 0.
+// the width of characters 0..i: their advances added in 64ths of a pixel and
+// rounded up, so that the line's shaped run, which places glyphs at those
+// fractions, ends within it and less than a pixel before it) and stops
+// after the first character whose sum exceeds `max_width`; that
+// character's index is the fit count (else the text's length). `advances`
+// is resized to the text's length; entries after the stop are 0.
 text_fit text_advances(font_metrics& metrics, std::u32string_view text, int max_width,
                        std::vector<int>& advances);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,8 +74,11 @@ TEST_F(CanvasText, RectangleLowerThanALineDrawsNothing)
 TEST_F(CanvasText, OverlongLineIsCutAndItsLastGlyphFades)
 {
     const std::string text = "mmmmmmmmmmmmmmmmmmmm";
-    const int m = ui::metrics_for(0).advance(U'm');
-    const int room = m * 5 + m / 2;  // five and a half characters
+    // The shaped run puts the n-th 'm' at (n - 1) x its fractional advance;
+    // the layout's width of n of them is n advances rounded up.
+    const double m = ui::metrics_for(0).fine_advance(U'm') / 64.0;
+    const auto width_of = [m](double n) { return static_cast<int>(std::ceil(n * m)); };
+    const int room = width_of(5.5);  // five and a half characters
     m_canvas.draw_text(text, {100, 0, 100 + room, 100}, 0, ui::align_left, ink);
     const auto v = all_vertices();
     ASSERT_EQ(v.size(), 2u * 6) << "the line before its last glyph, and the last glyph";
@@ -89,9 +93,9 @@ TEST_F(CanvasText, OverlongLineIsCutAndItsLastGlyphFades)
     EXPECT_FLOAT_EQ(last[5].a, 1);
     // The fading part starts at the fifth character's cell, and nothing is
     // drawn past the fifth character: cut before the sixth.
-    const float margin = render::render_font::glyph_margin;
-    EXPECT_NEAR(last[0].x * 1000, 100 + 4 * m - margin, 1.0f);
-    EXPECT_LE(last[2].x * 1000, 100 + 5 * m + margin);
+    const double margin = render::render_font::glyph_margin;
+    EXPECT_NEAR(last[0].x * 1000, 100 + 4 * m - margin, 0.5);
+    EXPECT_LE(last[2].x * 1000, 100 + width_of(5) + margin);
     EXPECT_GE(v[0].x * 1000, 100 - margin) << "the line starts at the rectangle";
 }
 
@@ -210,9 +214,9 @@ TEST_F(CanvasText, LineWiderThanTheLineAtlasIsDrawnGlyphByGlyph)
 
 TEST_F(CanvasText, MeasureTextReadsAtMost2000Characters)
 {
-    const int x = ui::metrics_for(0).advance(U'x');
+    const int x = ui::metrics_for(0).fine_advance(U'x');  // 64ths of a pixel
     const pix::sizei size = m_canvas.measure_text(std::string(2500, 'x'), {1'000'000, 0}, 0, ui::align_left);
-    EXPECT_EQ(size.cx, 2000 * x);
+    EXPECT_EQ(size.cx, (2000 * x + 63) / 64);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
 
+#include <QFontMetricsF>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,6 +160,22 @@ TEST(MeasureText, EmojiIsOneCharacterOfTheRealFont)
     EXPECT_GT(emoji.cx, 0);
     EXPECT_NE(emoji.cx, questions.cx);
     EXPECT_EQ(emoji.cy, ui::get_font_height(0));
+}
+
+// A text's measured width is its shaped run's advance rounded up: elements
+// laid side by side (a place's "Central Denmark Region," then "Denmark")
+// keep the gap they were given between what is drawn, where whole-pixel
+// advances per character left several pixels of blank after a long part.
+TEST(MeasureText, WidthIsTheShapedRunRoundedUp)
+{
+    for (const int kind : {0, 2})
+        for (const char* text : {"Central Denmark Region,", "Århus,", "photosphotosphotos/tmp/home-menus/Pictures",
+                                 "Il lieu-dit « Les Écrins », Provence-Alpes-Côte d'Azur,"}) {
+            const int measured = ui::measure_text(text, kind, ui::align_left, 100'000).cx;
+            const qreal shaped = QFontMetricsF(ui::get_font(kind)).horizontalAdvance(QString::fromUtf8(text));
+            EXPECT_GE(measured, shaped) << text << " in font " << kind;
+            EXPECT_LT(measured - shaped, 1.0) << text << " in font " << kind;
+        }
 }
 
 }  // namespace
