@@ -24,6 +24,16 @@ target_compile_options(tsv_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 target_link_libraries(tsv_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg libjpeg)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
+# libraw_r.so brings its own OpenMP runtime (it needs libgomp). The
+# "-fopenmp" of its pkg-config file would have clang link a second one,
+# libomp, into every program: two runtimes in one process, and libomp's
+# start-up aborts where /dev/shm cannot be written. Nothing here uses
+# OpenMP itself, so the flag is dropped.
+get_target_property(tsv_libraw_link_options PkgConfig::LIBRAW INTERFACE_LINK_OPTIONS)
+if(tsv_libraw_link_options)
+  list(REMOVE_ITEM tsv_libraw_link_options -fopenmp)
+  set_target_properties(PkgConfig::LIBRAW PROPERTIES INTERFACE_LINK_OPTIONS "${tsv_libraw_link_options}")
+endif()
 pkg_check_modules(EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
 # Exempi's headers only: the program opens it when it first writes or reads
 # XMP through the toolkit (metadata/exempi_library.h).
