@@ -297,6 +297,25 @@ int frame_button_index(const ui::toolbar& bar, int command)
     return -1;
 }
 
+// Shows `frame` at `width` x `height` and makes it the active window;
+// false where the platform does not activate windows.
+bool app_frame_show_active(te::app_frame& frame, int width, int height)
+{
+    frame.show();
+    frame.activateWindow();
+    frame.resize(width, height);
+    QCoreApplication::processEvents();
+    return frame.isActiveWindow();
+}
+
+// Rests the pointer on the Back button (40006) of the browse toolbar of `frame`.
+void app_frame_point_at_back(te::app_frame& frame)
+{
+    ui::toolbar& browse = frame.toolbar(te::frame_toolbar::browse);
+    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
+    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+}
+
 TEST_F(AppFrame, ToolbarButtonsRunTheirCommandsAndDropDownsOpenTheirMenus)
 {
     run r(*this, nullptr);
@@ -467,16 +486,10 @@ TEST_F(AppFrame, APressOnABarePartOfTheWindowMovesIt)
 TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
 {
     run r(*this, nullptr);
-    r.frame.show();
-    r.frame.activateWindow();
-    r.frame.resize(1000, 600);
-    QCoreApplication::processEvents();
-    if (!r.frame.isActiveWindow())
+    if (!app_frame_show_active(r.frame, 1000, 600))
         GTEST_SKIP() << "the platform does not activate windows";
-    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
-    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
-    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
-    if (QApplication::widgetAt(QCursor::pos()) != &browse)
+    app_frame_point_at_back(r.frame);
+    if (QApplication::widgetAt(QCursor::pos()) != &r.frame.toolbar(te::frame_toolbar::browse))
         GTEST_SKIP() << "the platform does not place the pointer";
     r.frame.update_tooltip(true);
     EXPECT_EQ(hooks.tooltip_ids, std::vector<int>{40006});
@@ -492,15 +505,9 @@ TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
 TEST_F(AppFrame, NoBalloonShowsWhileAPopUpHoldsTheWindow)
 {
     run r(*this, nullptr);
-    r.frame.show();
-    r.frame.activateWindow();
-    r.frame.resize(900, 600);
-    QCoreApplication::processEvents();
-    if (!r.frame.isActiveWindow())
+    if (!app_frame_show_active(r.frame, 900, 600))
         GTEST_SKIP() << "the platform does not activate windows";
-    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
-    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
-    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+    app_frame_point_at_back(r.frame);
     r.frame.update_tooltip(true);
     if (r.frame.tooltip().entries.empty())
         GTEST_SKIP() << "the platform does not place the pointer";
@@ -524,15 +531,9 @@ TEST_F(AppFrame, NoBalloonShowsWhileAPopUpHoldsTheWindow)
 TEST_F(AppFrame, ABalloonShownWhenAPopUpOpensGoesWithoutThePointerMoving)
 {
     run r(*this, nullptr);
-    r.frame.show();
-    r.frame.activateWindow();
-    r.frame.resize(900, 600);
-    QCoreApplication::processEvents();
-    if (!r.frame.isActiveWindow())
+    if (!app_frame_show_active(r.frame, 900, 600))
         GTEST_SKIP() << "the platform does not activate windows";
-    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
-    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
-    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+    app_frame_point_at_back(r.frame);
     const auto show_balloon = [&] {
         r.frame.update_tooltip(true);
         return !r.frame.tooltip().entries.empty();
@@ -560,17 +561,11 @@ TEST_F(AppFrame, ABalloonShownWhenAPopUpOpensGoesWithoutThePointerMoving)
 TEST_F(AppFrame, ABalloonGoesWhenTheWindowLeavesOrEntersFullScreenOrIsResized)
 {
     run r(*this, nullptr);
-    r.frame.show();
-    r.frame.activateWindow();
-    r.frame.resize(700, 500);
-    QCoreApplication::processEvents();
-    if (!r.frame.isActiveWindow())
+    if (!app_frame_show_active(r.frame, 700, 500))
         GTEST_SKIP() << "the platform does not activate windows";
-    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
     // The pointer rests on the back button; the balloon shows for it.
     const auto show_balloon = [&] {
-        const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
-        QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+        app_frame_point_at_back(r.frame);
         r.frame.update_tooltip(true);
         return !r.frame.tooltip().entries.empty();
     };
