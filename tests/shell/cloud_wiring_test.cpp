@@ -126,6 +126,22 @@ protected:
         return nullptr;
     }
 
+    // Opens `frame` on the content and searches for "beach" until the
+    // listed photo is among the items; a failure saying which step did not
+    // come within a minute.
+    testing::AssertionResult open_on_listed_photo(te::app_frame& frame)
+    {
+        content.attach(frame);
+        frame.open();
+        if (!pump_at_most([&] { return content.run().index.cloud_count() == 1; }))
+            return testing::AssertionFailure() << "the account was not listed into the index";
+        if (!content.state().navigation().navigate(te::search_t::parse("beach")))
+            return testing::AssertionFailure() << "the search was refused";
+        if (!pump_at_most([&] { return listed_cloud_item() != nullptr; }))
+            return testing::AssertionFailure() << "the search does not show the listed photo";
+        return testing::AssertionSuccess();
+    }
+
     test_support::temp_folder home;
     test_support::scoped_env env;
     std::string jpeg = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg");
@@ -199,11 +215,7 @@ public:
 TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
 {
     te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
-    content.attach(frame);
-    frame.open();
-    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
-    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
-    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    ASSERT_TRUE(open_on_listed_photo(frame));
     content.state().media().set_shown_item(listed_cloud_item());
 
     QTextBrowser browser;  // stands in for the desktop's web browser
@@ -228,11 +240,7 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
 TEST_F(CloudWiring, ThePictureCommandsTakeTheOriginalOfAListedPhoto)
 {
     te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
-    content.attach(frame);
-    frame.open();
-    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
-    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
-    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    ASSERT_TRUE(open_on_listed_photo(frame));
     content.state().selection().select(listed_cloud_item(), /*toggle=*/false, /*extend=*/false);
     EXPECT_TRUE(te::make_desktop_background_command()->enabled(content.state())) << "a photo, though not local";
 
@@ -260,11 +268,7 @@ TEST_F(CloudWiring, ThePictureCommandsTakeTheOriginalOfAListedPhoto)
 TEST_F(CloudWiring, TheDisplayShowsTheServicesRenditionOfAListedPhoto)
 {
     te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
-    content.attach(frame);
-    frame.open();
-    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
-    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
-    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    ASSERT_TRUE(open_on_listed_photo(frame));
     content.state().selection().select(listed_cloud_item(), /*toggle=*/false, /*extend=*/false);
     content.state().playback().update_display();
     const std::vector<std::shared_ptr<te::texture_state>>& elements = content.state().media().elements();
