@@ -347,6 +347,20 @@ bool same_pixels(const pix::surface& a, const pix::surface& b)
     return true;
 }
 
+// Writes into `path` a phone's `width` x `height` JPEG without an
+// Orientation entry: its Make, Model and DateTimeOriginal, the exiftool
+// assignments `more`, and an embedded thumbnail fitted into `box`
+// ("160x120"). False when a tool fails.
+bool write_phone_photo(const std::string& path, int width, int height, const char* box,
+                       const std::vector<std::string>& more = {})
+{
+    if (!test_support::write_bytes(path, test_support::oriented_jpeg(width, height, 0, 88)))
+        return false;
+    std::vector<std::string> tags{"-Make=Phonemaker", "-Model=Phone 12", "-DateTimeOriginal=2024:05:06 07:08:09"};
+    tags.insert(tags.end(), more.begin(), more.end());
+    return test_support::embed_thumbnail(path, {"-resize", box}, tags);
+}
+
 // A camera photo whose EXIF has no Orientation entry, its sides no whole
 // 16-pixel blocks (as a 4031 x 3023 phone photo): each turn adds or
 // changes that one entry and encodes nothing again, so four turns give
@@ -355,14 +369,7 @@ TEST(RotateRun, FourTurnsOfAPhotoWithoutAnOrientationKeepEveryPixelAndTag)
 {
     test_support::temp_folder folder;
     const std::string source = folder / "camera.jpg";
-    test_support::write_bytes(source, test_support::oriented_jpeg(403, 302, 0, 88));
-    const std::string thumb = folder / "thumb.jpg";
-    ASSERT_EQ(test_support::run_program({"convert", source, "-resize", "160x120", thumb}).status, 0);
-    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-Make=Phonemaker", "-Model=Phone 12",
-                                         "-DateTimeOriginal=2024:05:06 07:08:09", "-GPSLatitude=51.5",
-                                         "-GPSLatitudeRef=N", "-ThumbnailImage<=" + thumb, source})
-                  .status,
-              0);
+    ASSERT_TRUE(write_phone_photo(source, 403, 302, "160x120", {"-GPSLatitude=51.5", "-GPSLatitudeRef=N"}));
     const std::vector<std::string> tags = tags_of(source);
     ASSERT_TRUE(std::none_of(tags.begin(), tags.end(),
                              [](const std::string& t) { return t.find("Orientation") != std::string::npos; }));
@@ -443,14 +450,7 @@ TEST(RotateRun, ATurnThatMovesTheBlocksLeavesNoOrientationClaimingATurn)
 {
     test_support::temp_folder folder;
     const std::string source = folder / "camera.jpg";
-    test_support::write_bytes(source, test_support::oriented_jpeg(128, 96, 0, 88));
-    const std::string thumb = folder / "thumb.jpg";
-    ASSERT_EQ(test_support::run_program({"convert", source, "-resize", "40x40", thumb}).status, 0);
-    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-Make=Phonemaker",
-                                         "-Model=Phone 12", "-DateTimeOriginal=2024:05:06 07:08:09",
-                                         "-ThumbnailImage<=" + thumb, source})
-                  .status,
-              0);
+    ASSERT_TRUE(write_phone_photo(source, 128, 96, "40x40"));
     // The tags a turn may change: the size, the thumbnail's bytes and place.
     const auto kept_tags = [](const std::vector<std::string>& tags) {
         std::vector<std::string> kept;

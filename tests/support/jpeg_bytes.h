@@ -35,10 +35,13 @@ inline std::string jpeg_bytes(int width, int height, int components = 3, int qua
     return out;
 }
 
-// Writes `bytes` as the file `path`.
-inline void write_bytes(const std::string& path, const std::string& bytes)
+// Writes `bytes` as the file `path`; false when it was not written whole.
+inline bool write_bytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    return !out.fail();
 }
 
 // The whole file `path`.

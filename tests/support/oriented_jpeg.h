@@ -9,6 +9,7 @@
 // reading of a file with -auto-orient, as PPM pixels.
 #pragma once
 
+#include "support/jpeg_bytes.h"
 #include "support/run_program.h"
 
 #include <turbojpeg.h>
@@ -116,6 +117,27 @@ inline rgb_picture magick_upright(const std::string& path, const std::vector<std
     return out.status == 0 ? parse_ppm(out.text) : rgb_picture{};
 }
 
+// Embeds into the JPEG `path` a thumbnail that ImageMagick makes of it with
+// the operations `making` (such as "-resize" "40x40"), with the exiftool
+// assignments `tags` (such as "-IFD1:Orientation=6", values as numbers).
+// False when a tool fails.
+inline bool embed_thumbnail(const std::string& path, const std::vector<std::string>& making,
+                            const std::vector<std::string>& tags)
+{
+    const std::string thumb = path + ".thumb.jpg";
+    std::vector<std::string> convert{"convert", path};
+    convert.insert(convert.end(), making.begin(), making.end());
+    convert.push_back(thumb);
+    if (run_program(convert).status != 0)
+        return false;
+    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n"};
+    argv.insert(argv.end(), tags.begin(), tags.end());
+    argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
+    const bool tagged = run_program(argv).status == 0;
+    std::remove(thumb.c_str());
+    return tagged;
+}
+
 // Writes into `path` a camera-like photo whose EXIF holds IFD0 Orientation
 // `photo` and an embedded thumbnail (IFD1) with Orientation `thumbnail`
 // (0: IFD1 has none, the thumbnail is turned as the photo). The photo is a
@@ -125,28 +147,15 @@ inline rgb_picture magick_upright(const std::string& path, const std::vector<std
 // describes it. False when a tool fails.
 inline bool write_photo_with_thumbnail(const std::string& path, int width, int height, int photo, int thumbnail)
 {
-    const std::string plain = oriented_jpeg(width, height, photo);
-    {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        const bool written = std::fwrite(plain.data(), 1, plain.size(), file) == plain.size();
-        if (std::fclose(file) != 0 || !written)
-            return false;
-    }
+    if (!write_bytes(path, oriented_jpeg(width, height, photo)))
+        return false;
     // Stored turned back: 6 is seen turned a quarter clockwise, 8 anticlockwise.
     const int turn = thumbnail != 0 ? thumbnail : photo;
     const std::string back = turn == 6 ? "-90" : turn == 8 ? "90" : turn == 3 ? "180" : "0";
-    const std::string thumb = path + ".thumb.jpg";
-    if (run_program({"convert", path, "-auto-orient", "-strip", "-resize", "40x40", "-rotate", back, thumb}).status != 0)
-        return false;
-    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n", "-IFD0:Orientation=" + std::to_string(photo)};
+    std::vector<std::string> tags{"-IFD0:Orientation=" + std::to_string(photo)};
     if (thumbnail != 0)
-        argv.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
-    argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
-    const bool tagged = run_program(argv).status == 0;
-    std::remove(thumb.c_str());
-    return tagged;
+        tags.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
+    return embed_thumbnail(path, {"-auto-orient", "-strip", "-resize", "40x40", "-rotate", back}, tags);
 }
 
 // Writes into `path` a camera-like photo whose directories need not agree:
@@ -158,27 +167,14 @@ inline bool write_photo_with_thumbnail(const std::string& path, int width, int h
 // False when a tool fails.
 inline bool write_camera_photo(const std::string& path, int width, int height, int photo, int thumbnail, int turn)
 {
-    const std::string plain = oriented_jpeg(width, height, 0);
-    {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        const bool written = std::fwrite(plain.data(), 1, plain.size(), file) == plain.size();
-        if (std::fclose(file) != 0 || !written)
-            return false;
-    }
-    const std::string thumb = path + ".thumb.jpg";
-    if (run_program({"convert", path, "-strip", "-resize", "40x40", "-rotate", std::to_string(turn), thumb}).status != 0)
+    if (!write_bytes(path, oriented_jpeg(width, height, 0)))
         return false;
-    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n", "-Make=Cameramaker"};
+    std::vector<std::string> tags{"-Make=Cameramaker"};
     if (photo != 0)
-        argv.push_back("-IFD0:Orientation=" + std::to_string(photo));
+        tags.push_back("-IFD0:Orientation=" + std::to_string(photo));
     if (thumbnail != 0)
-        argv.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
-    argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
-    const bool tagged = run_program(argv).status == 0;
-    std::remove(thumb.c_str());
-    return tagged;
+        tags.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
+    return embed_thumbnail(path, {"-strip", "-resize", "40x40", "-rotate", std::to_string(turn)}, tags);
 }
 
 // The mean absolute difference of two pictures of one size over every
