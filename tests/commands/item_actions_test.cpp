@@ -69,6 +69,17 @@ std::string photo(const temp_folder& folder, const std::string& name)
     return folder / name;
 }
 
+// A list of the folder /pictures/trips, then the file `file`.
+te::item_set folder_then_file(const char* file)
+{
+    te::item_set listed;
+    te::listed_folder trips;
+    trips.folder = te::folder_path("/pictures/trips");
+    listed.folders.push_back(std::make_shared<te::folder_item>(trips));
+    listed.files.push_back(browsing_test::make_file(file));
+    return listed;
+}
+
 // Writes the tag edits of `tag` over every file of `paths`, reporting to `run`.
 void switch_tag(const std::vector<std::string>& paths, const std::string& tag, commands_test::recorded_run& run)
 {
@@ -263,11 +274,7 @@ TEST(RatingRun, TheWrittenFilesShowTheirNewRatingAtOnce)
 TEST(RatingRun, RefusesASelectionWithAFolderOrACloudItem)
 {
     browsing_test::browsing b;
-    te::item_set listed;
-    te::listed_folder trips;
-    trips.folder = te::folder_path("/pictures/trips");
-    listed.folders.push_back(std::make_shared<te::folder_item>(trips));
-    listed.files.push_back(browsing_test::make_file("a.jpg"));
+    const te::item_set listed = folder_then_file("a.jpg");
     b.state.selection().show(listed, te::search_t{});
     const auto rate = te::make_command(te::command_id::rate_3, 'I');
     ASSERT_NE(rate, nullptr);
@@ -298,11 +305,7 @@ TEST(RatingRun, TheKeysActOnThePhotoANewListShows)
     EXPECT_TRUE(rate->enabled(b.state)) << "4 rates the photo shown";
     EXPECT_TRUE(rename->enabled(b.state)) << "F2 renames it";
 
-    te::item_set albums;
-    te::listed_folder trips;
-    trips.folder = te::folder_path("/pictures/trips");
-    albums.folders.push_back(std::make_shared<te::folder_item>(trips));
-    albums.files.push_back(browsing_test::make_file("c.jpg"));
+    const te::item_set albums = folder_then_file("c.jpg");
     b.state.selection().show(albums, te::search_t{});
     EXPECT_EQ(b.state.selection().focus(), albums.folders[0]);
     EXPECT_EQ(b.state.media().shown_item(), nullptr);
