@@ -91,13 +91,20 @@ TEST_P(ToUtf8, EncodesEachUnitByItself)
 INSTANTIATE_TEST_SUITE_P(Cases, ToUtf8, testing::ValuesIn(to_utf8_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every byte but 0, in order.
+std::string text_test_bytes_but_nul()
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    return all;
+}
+
 TEST(Conversion, Latin1BecomesValidUtf8)
 {
     EXPECT_EQ(str::latin1_to_utf8(""), "");
     EXPECT_EQ(str::latin1_to_utf8("Caf\xE9 \xA9 \xFF"), "Caf\xC3\xA9 \xC2\xA9 \xC3\xBF");
-    std::string all;
-    for (int b = 1; b < 256; ++b)
-        all += static_cast<char>(b);
+    const std::string all = text_test_bytes_but_nul();
     const std::string utf8 = str::latin1_to_utf8(all);
     EXPECT_TRUE(str::is_valid_utf8(utf8.data(), utf8.size()));
     EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
@@ -119,9 +126,7 @@ TEST(Conversion, Windows1252BecomesValidUtf8WithoutControlCharacters)
     EXPECT_EQ(str::windows1252_to_utf8("Jens Tr\x9F" "biger"), "Jens Tr\xC5\xB8" "biger");
     EXPECT_EQ(str::windows1252_to_utf8("\x80 \x93q\x94 \x96 \xE9"), "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93 \xC3\xA9");
     EXPECT_EQ(str::windows1252_to_utf8("\x81\x8D\x8F\x90\x9D"), "\xEF\x9E\x81\xEF\x9E\x8D\xEF\x9E\x8F\xEF\x9E\x90\xEF\x9E\x9D");
-    std::string all;
-    for (int b = 1; b < 256; ++b)
-        all += static_cast<char>(b);
+    const std::string all = text_test_bytes_but_nul();
     const std::string utf8 = str::windows1252_to_utf8(all);
     EXPECT_TRUE(str::is_valid_utf8(utf8.data(), utf8.size()));
     for (char c1 = '\x80'; c1 != '\xA0'; ++c1)
