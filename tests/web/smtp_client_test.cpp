@@ -325,6 +325,29 @@ TEST(SmtpClient, AGreetingOtherThan220IsServerNotResponding)
     EXPECT_EQ(te::ECSmtp(109).text(), "Undefined error id");
 }
 
+// A socket listening on 127.0.0.1 at a port of the system's choice, put
+// into `port`, for one connection; with `receive_buffer` (bytes, 0: the
+// system's) as its receive buffer. Throws when it cannot be made.
+int loopback_listener(int& port, int receive_buffer = 0)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        throw std::runtime_error("no loopback listener");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if ((receive_buffer != 0
+         && ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer) != 0)
+        || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        throw std::runtime_error("no loopback listener");
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A peer on 127.0.0.1 that accepts one connection and then sends `text`
 // one byte every `period` (never, when `period` is zero), until the client
 // hangs up or the peer is destroyed.
@@ -332,16 +355,7 @@ class slow_peer {
 public:
     slow_peer(std::string text, std::chrono::milliseconds period) : m_text(std::move(text)), m_period(period)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_listener, 1) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no loopback listener");
-        m_port = ntohs(address.sin_port);
+        m_listener = loopback_listener(m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~slow_peer()
@@ -432,18 +446,7 @@ public:
     data_pacing_peer(reading how, std::size_t drip_bytes, std::chrono::milliseconds period)
         : m_how(how), m_drip_bytes(drip_bytes), m_period(period)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 4096;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0
-            || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_listener, 1) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no loopback listener");
-        m_port = ntohs(address.sin_port);
+        m_listener = loopback_listener(m_port, /*receive_buffer=*/4096);
         m_thread = std::thread([this] { serve(); });
     }
     ~data_pacing_peer()
