@@ -4,6 +4,7 @@
 // first on PATH. Every road must complete the run.
 #include "foundation/status.h"
 #include "smtp_test_server.h"
+#include "support/folder_names.h"
 #include "support/jpeg_bytes.h"
 #include "support/png_bytes.h"
 #include "web/email_sender.h"
@@ -311,16 +312,6 @@ TEST(EmailSender, TheDesktopRoadHandsEveryFileToTheMailProgramUnderItsName)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-// The names of the files in `folder`, in order.
-std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A camera's "IMG_0001.jpg" reaches the mail program under its own name:
 // underscores and letters of other scripts are nothing a shell or a
 // mailto: address reads. Each attachment is in the private folder once:
@@ -343,7 +334,8 @@ TEST(EmailSender, TheDesktopRoadKeepsOwnNamesAndOneCopyOfEachFile)
     const std::vector<std::string> expected{"--attach", folder + "/IMG_0001.jpg", "--attach", folder + "/ab.jpg",
                                             "--attach", folder + "/\xc3\x85rhus_2.jpg"};
     EXPECT_EQ(xdg_email.arguments(), expected);
-    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"IMG_0001.jpg", "ab.jpg", "\xc3\x85rhus_2.jpg"}))
+    EXPECT_EQ(test_support::entry_names(folder),
+              (std::vector<std::string>{"IMG_0001.jpg", "ab.jpg", "\xc3\x85rhus_2.jpg"}))
         << "one copy of each attachment";
 }
 

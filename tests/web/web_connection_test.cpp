@@ -4,6 +4,7 @@
 // made at test time.
 #include "web/web_connection.h"
 
+#include "support/folder_names.h"
 #include "tls_test_server.h"
 #include "web/transfer_stop.h"
 
@@ -356,16 +357,6 @@ TEST(WebConnection, AStopEndsATransferWithinASecond)
     EXPECT_EQ(silent.requests().size(), reached) << "a stopped transfer does not begin";
 }
 
-// Names of the files in `folder`.
-std::vector<std::string> files_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(WebConnectionDownload, A200AnswerReplacesTheTargetAnythingElseLeavesIt)
 {
     test_support::temp_folder folder;
@@ -396,7 +387,8 @@ TEST(WebConnectionDownload, A200AnswerReplacesTheTargetAnythingElseLeavesIt)
         EXPECT_EQ(got->content_type, c.reply.content_type);
         EXPECT_EQ(got->body, c.reply.status == 200 ? "" : c.reply.body);
         EXPECT_EQ(test_support::read_file(target), c.expected_file);
-        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"photo.jpg"}) << "no temporary file is left";
+        EXPECT_EQ(test_support::entry_names(folder.path()), std::vector<std::string>{"photo.jpg"})
+            << "no temporary file is left";
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(server.requests()[0].rfind("GET /abc=d HTTP/1.1\r\n", 0), 0u);
     }
@@ -417,7 +409,7 @@ struct video_over_megabyte_server {
     void expect_old_video_alone() const
     {
         EXPECT_EQ(test_support::read_file(target), "old video");
-        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
+        EXPECT_EQ(test_support::entry_names(folder.path()), std::vector<std::string>{"video.mp4"});
     }
 };
 
