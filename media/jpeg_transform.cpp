@@ -120,14 +120,21 @@ std::vector<std::uint8_t> tiff_of(const te::blob& jpeg, const exif_place& place)
     return std::vector<std::uint8_t>(jpeg.data() + place.tiff, jpeg.data() + place.tiff + place.size);
 }
 
-// `jpeg` with the orientations of tiff_with_orientations; the same bytes
-// when nothing changes.
-te::blob with_orientations(const te::blob& jpeg, const exif_place& place, const prop::exif::orientations& now,
-                           int photo, int thumbnail)
+// `tiff` without its embedded thumbnail (IFD1 unlinked, its bytes zeroed)
+// when the block cannot say how the thumbnail's pixels are turned beside a
+// photo stored `width` x `height` (prop::exif::is_doubtful_thumbnail): no
+// Orientation written for it could be known to show it as the photo.
+void drop_doubtful_thumbnail(std::vector<std::uint8_t>& tiff, std::uint32_t width, std::uint32_t height)
 {
-    const std::vector<std::uint8_t> old_tiff = tiff_of(jpeg, place);
-    const std::vector<std::uint8_t> tiff = tiff_with_orientations(old_tiff, now, photo, thumbnail);
-    return tiff != old_tiff ? with_exif_tiff(jpeg, place, tiff) : jpeg;
+    const prop::exif::orientations turns = prop::exif::read_orientations(tiff);
+    const auto place = prop::exif::find_thumbnail(tiff);
+    if (!turns.has_thumbnail_directory || !place)
+        return;
+    te::blob stored;
+    stored.assign(tiff.data() + place->offset, static_cast<std::uint32_t>(place->size));
+    const image thumbnail(std::move(stored));
+    if (prop::exif::is_doubtful_thumbnail(turns, width, height, thumbnail.width(), thumbnail.height()))
+        (void)prop::exif::drop_thumbnail(tiff);
 }
 
 // The header facts of a JPEG; throws when they cannot be read or the
@@ -191,19 +198,24 @@ std::size_t after_jfif(const te::blob& jpeg)
     return at;
 }
 
-// `jpeg` whose stored pixels are to be seen as `code`: its EXIF
-// Orientation says so (an entry added where the EXIF has none) and its
-// thumbnail is turned along; a JPEG without EXIF gets a new EXIF segment
-// of that one entry. Throws when the EXIF cannot take the entry.
+// `jpeg` whose stored pixels are to be seen as `code`: its EXIF Orientation says so (an entry added where the EXIF
+// has none) and its thumbnail is turned along by IFD1's Orientation; a
+// thumbnail the EXIF cannot say how to turn is dropped
+// (drop_doubtful_thumbnail). A JPEG without EXIF gets a new EXIF segment
+// of that one entry. The same bytes when nothing changes. Throws when the
+// EXIF cannot take the entry.
 te::blob with_orientation(const te::blob& jpeg, jpeg_transform_code code)
 {
     const int orientation = orientation_for_transform(code);
-    if (const auto place = exif_of(jpeg)) {
-        const std::span<const std::uint8_t> tiff(jpeg.data() + place->tiff, place->size);
-        const prop::exif::orientations now = prop::exif::read_orientations(tiff);
-        return with_orientations(jpeg, *place, now, orientation, thumbnail_after(now, code));
-    }
     const prop::photo_scanner scan(std::span<const std::uint8_t>(jpeg.data(), jpeg.size()));
+    if (const auto place = exif_of(jpeg)) {
+        const std::vector<std::uint8_t> old_tiff = tiff_of(jpeg, *place);
+        std::vector<std::uint8_t> tiff = old_tiff;
+        drop_doubtful_thumbnail(tiff, scan.width, scan.height);
+        const prop::exif::orientations now = prop::exif::read_orientations(tiff);
+        tiff = tiff_with_orientations(std::move(tiff), now, orientation, thumbnail_after(now, code));
+        return tiff != old_tiff ? with_exif_tiff(jpeg, *place, tiff) : jpeg;
+    }
     if (!scan.exif.empty())
         throw jpeg_exception("the JPEG's EXIF segment cannot be read");
     const auto o = static_cast<std::uint8_t>(orientation);

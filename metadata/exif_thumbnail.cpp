@@ -4,6 +4,7 @@
 
 #include "metadata/byte_source.h"
 #include "metadata/exif_directories.h"
+#include "metadata/exif_orientation.h"
 #include "metadata/exif_tags.h"
 #include "metadata/tiff_header.h"
 
@@ -109,6 +110,15 @@ bool are_crosswise(std::uint32_t photo_width, std::uint32_t photo_height, std::u
     const int photo = shape_of(photo_width, photo_height);
     const int thumbnail = shape_of(thumbnail_width, thumbnail_height);
     return photo != 0 && thumbnail != 0 && photo != thumbnail;
+}
+
+bool is_doubtful_thumbnail(const orientations& turns, std::uint32_t photo_width, std::uint32_t photo_height,
+                           std::uint32_t thumbnail_width, std::uint32_t thumbnail_height)
+{
+    const int photo = turns.photo != 0 ? turns.photo : 1;
+    if (turns.thumbnail != 0 && turns.thumbnail != photo)
+        return true;
+    return are_crosswise(photo_width, photo_height, thumbnail_width, thumbnail_height);
 }
 
 }  // namespace prop::exif

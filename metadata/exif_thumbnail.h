@@ -44,4 +44,17 @@ struct thumbnail_bytes {
 [[nodiscard]] bool are_crosswise(std::uint32_t photo_width, std::uint32_t photo_height, std::uint32_t thumbnail_width,
                                  std::uint32_t thumbnail_height);
 
+struct orientations;
+
+// True when a block with `turns` cannot say how its embedded thumbnail's
+// stored pixels are turned: IFD1 gives an Orientation other than IFD0's (a
+// missing IFD0 entry reads 1), or the thumbnail, stored `thumbnail_width` x
+// `thumbnail_height`, and the photo, stored `photo_width` x
+// `photo_height`, are crosswise (are_crosswise). Both happen in real
+// files: a program turned the photo and updated one directory only, or a
+// camera wrote its thumbnail upright beside a photo stored on its side.
+[[nodiscard]] bool is_doubtful_thumbnail(const orientations& turns, std::uint32_t photo_width,
+                                         std::uint32_t photo_height, std::uint32_t thumbnail_width,
+                                         std::uint32_t thumbnail_height);
+
 }  // namespace prop::exif

@@ -35,21 +35,6 @@ bool is_inside(te::byte_block inner, te::byte_block outer)
            && inner.size <= outer.size - (inner.offset - outer.offset);
 }
 
-// True when the photo's EXIF cannot say how its embedded `thumbnail` is
-// turned: IFD1 gives an Orientation other than IFD0's (a missing IFD0 entry
-// reads 1), or the thumbnail is stored landscape while the photo is stored
-// portrait, or the other way round. Both happen in real files: a program
-// turned the photo and updated one directory only, or a camera wrote its
-// thumbnail upright beside a photo stored on its side.
-bool is_doubtful_thumbnail(const prop::exif::orientations& turns, const pix::image& thumbnail,
-                           const prop::photo_scanner& scan)
-{
-    const int photo = turns.photo != 0 ? turns.photo : 1;
-    if (turns.thumbnail != 0 && turns.thumbnail != photo)
-        return true;
-    return prop::exif::are_crosswise(scan.width, scan.height, thumbnail.width(), thumbnail.height());
-}
-
 }  // namespace
 
 namespace prop::photo {
@@ -77,8 +62,9 @@ platform::result<void> read(const te::reader_input& input, pix::image& picture, 
         bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));
         picture = pix::image(std::move(bytes));
         if (scan.type == pix::format_jpeg && is_inside(scan.thumbnail, scan.exif))
-            picture.set_doubtful(is_doubtful_thumbnail(
-                prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)), picture, scan));
+            picture.set_doubtful(prop::exif::is_doubtful_thumbnail(
+                prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)), scan.width, scan.height,
+                picture.width(), picture.height()));
     }
     return {};
 }

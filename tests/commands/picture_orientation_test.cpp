@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -398,9 +399,9 @@ TEST(RotateRun, FourTurnsOfAPhotoWithoutAnOrientationKeepEveryPixelAndTag)
 // After each turn the embedded thumbnail still shows the photo as seen,
 // whether the turn moved the blocks (sides of whole blocks) or changed
 // only the tag (odd sides), and whatever orientation of its own IFD1 gave.
-// One whose IFD1 disagreed with IFD0 cannot be turned along with moved
-// blocks (which directory was right is not known): it is dropped, and the
-// photo's own pixels stand in for it.
+// One whose IFD1 disagreed with IFD0 cannot be turned along (which
+// directory was right is not known): it is dropped, and the photo's own
+// pixels stand in for it.
 TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
 {
     const struct {
@@ -418,7 +419,7 @@ TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
                 pix::image embedded;
                 prop::set properties;
                 ASSERT_TRUE(codecs.scan_metadata(te::file_path(source), embedded, properties));
-                if (thumbnail == 1 && size.width % 16 == 0 && !embedded.is_complete())
+                if (thumbnail == 1 && !embedded.is_complete())
                     break;
                 const pix::surface shown = codecs.image_to_surface(embedded);
                 ASSERT_TRUE(shown.is_valid());
@@ -485,5 +486,84 @@ TEST(RotateRun, ATurnThatMovesTheBlocksLeavesNoOrientationClaimingATurn)
     }
     EXPECT_TRUE(same_pixels(stored_pixels(source), pixels_before));
 }
+
+// The Orientation exiftool reads from directory `group` ("IFD0", "IFD1")
+// of `file`; 0 when it has none.
+int orientation_in(const std::string& file, const std::string& group)
+{
+    const std::string text =
+        test_support::run_program({"exiftool", "-s3", "-n", "-" + group + ":Orientation", file}).text;
+    return text.empty() ? 0 : std::atoi(text.c_str());
+}
+
+// A camera photo whose EXIF cannot say how its thumbnail is turned (IFD0
+// and IFD1 disagree, or the thumbnail is not stored in the photo's shape)
+// or can, turned a quarter at a time: odd sides change only the tag at
+// most turns (the first turn of each row does), whole 16-pixel blocks
+// move. After each turn no IFD1
+// Orientation differs from IFD0's, and a thumbnail left in the file shows
+// the photo as seen when turned as other programs turn it (by IFD1's
+// Orientation, else IFD0's); one the EXIF could not describe is dropped,
+// one it could is kept.
+struct doubtful_case {
+    const char* name;
+    int width;  // as stored
+    int height;
+    int photo;      // IFD0 Orientation, 0: none
+    int thumbnail;  // IFD1 Orientation, 0: none
+    int turn;       // the thumbnail's pixels: the stored photo's turned by this (degrees)
+    bool clockwise;
+    bool kept;
+};
+
+const doubtful_case doubtful_cases[] = {
+    {"SixBesideOneTagOnly", 101, 75, 6, 1, 0, true, false},
+    {"EightBesideOneTagOnly", 101, 75, 8, 1, 0, false, false},
+    {"OneBesideSixTagOnly", 101, 75, 1, 6, 0, true, false},
+    {"SixWithUprightThumbnailOfOtherShapeTagOnly", 101, 75, 6, 0, 90, true, false},
+    {"SixBesideOneBlocksMove", 128, 96, 6, 1, 0, true, false},
+    {"OneBesideSixBlocksMove", 128, 96, 1, 6, 0, true, false},
+    {"SixAloneTagOnly", 101, 75, 6, 0, 0, true, true},
+    {"SixBesideSixTagOnly", 101, 75, 6, 6, 0, true, true},
+    {"SixAloneBlocksMove", 128, 96, 6, 0, 0, true, true},
+};
+
+class TurnedCameraThumbnail : public testing::TestWithParam<doubtful_case> {};
+
+TEST_P(TurnedCameraThumbnail, IsDroppedOrShowsThePhotoAsSeen)
+{
+    const doubtful_case& c = GetParam();
+    test_support::temp_folder folder;
+    const std::string source = folder / "camera.jpg";
+    ASSERT_TRUE(test_support::write_camera_photo(source, c.width, c.height, c.photo, c.thumbnail, c.turn));
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        ASSERT_EQ(rotated(source, c.clockwise, 1), source);
+        const int photo = orientation_in(source, "IFD0");
+        const int thumbnail = orientation_in(source, "IFD1");
+        EXPECT_TRUE(thumbnail == 0 || thumbnail == (photo != 0 ? photo : 1))
+            << "IFD0 " << photo << ", IFD1 " << thumbnail;
+
+        const std::string embedded = folder / "embedded.jpg";
+        test_support::write_bytes(embedded,
+                                  test_support::run_program({"exiftool", "-b", "-ThumbnailImage", source}).text);
+        const rgb_picture stored = magick_upright(embedded);
+        EXPECT_EQ(stored.width > 0, c.kept) << "the thumbnail is " << (c.kept ? "kept" : "dropped");
+        if (stored.width == 0)
+            continue;
+        const int shown_as = thumbnail != 0 ? thumbnail : photo;
+        const char* degrees = shown_as == 6 ? "90" : shown_as == 3 ? "180" : shown_as == 8 ? "270" : "0";
+        const rgb_picture shown = magick_upright(embedded, {"-rotate", degrees});
+        const rgb_picture expected = magick_upright(
+            source, {"-resize", std::to_string(shown.width) + "x" + std::to_string(shown.height) + "!"});
+        const rgb_picture seen = magick_upright(source);
+        EXPECT_EQ(shown.width < shown.height, seen.width < seen.height) << "the thumbnail is on its side";
+        const double d = test_support::difference(shown, expected).whole;
+        EXPECT_TRUE(d >= 0 && d < 10) << "the thumbnail differs by " << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, TurnedCameraThumbnail, testing::ValuesIn(doubtful_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace picture_orientation_test
