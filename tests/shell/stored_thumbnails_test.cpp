@@ -9,8 +9,10 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
+#include "support/oriented_jpeg.h"
 #include "support/png_bytes.h"
 #include "support/temp_folder.h"
 
@@ -100,5 +102,74 @@ TEST(StoredThumbnails, FoundOnesGoToTheirItemsOnTheUiThreadTheOthersAreReturned)
     EXPECT_TRUE(te::give_stored_thumbnails(db, async, {te::snapshot_of(unknown)}).size() == 1);
     EXPECT_TRUE(async.ui_tasks.empty()) << "nothing found, nothing posted";
 }
+
+// A camera thumbnail stored as the camera wrote it, shown turned by
+// `orientation` (1: as stored), as the indexer stores one.
+pix::image camera_thumbnail(int width, int height, int orientation)
+{
+    const std::string bytes = test_support::oriented_jpeg(width, height, 0);
+    te::blob blob;
+    blob.assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    return pix::image::shown_as(pix::image(std::move(blob)), orientation);
+}
+
+// A stored thumbnail seen on its side beside its photo (earlier versions
+// turned some cameras' thumbnails by the wrong Orientation) is made again
+// from the file, as a missing one is; one the grid made from the file
+// (LastThumbnailLoad), one seen in the photo's shape, one of a square photo
+// and one of a video are given as stored.
+struct sideways_case {
+    const char* name;
+    const char* file;
+    int photo_width;  // as stored
+    int photo_height;
+    int orientation;            // the photo's
+    int thumbnail_orientation;  // how the stored thumbnail is shown
+    bool made_by_the_grid;
+    bool made_again;
+};
+
+const sideways_case sideways_cases[] = {
+    {"LandscapeBesidePortraitPhoto", "camera.jpg", 400, 300, 6, 1, false, true},
+    {"LandscapeBesideEightPhoto", "camera.jpg", 400, 300, 8, 1, false, true},
+    {"PortraitBesideLandscapePhoto", "camera.jpg", 400, 300, 1, 6, false, true},
+    {"TurnedAsThePhoto", "camera.jpg", 400, 300, 6, 6, false, false},
+    {"Upright", "camera.jpg", 400, 300, 1, 1, false, false},
+    {"MadeByTheGrid", "camera.jpg", 400, 300, 6, 1, true, false},
+    {"SquarePhoto", "camera.jpg", 300, 300, 6, 1, false, false},
+    {"Video", "clip.mp4", 400, 300, 6, 1, false, false},
+};
+
+class SidewaysStoredThumbnail : public testing::TestWithParam<sideways_case> {};
+
+TEST_P(SidewaysStoredThumbnail, IsMadeAgainFromTheFile)
+{
+    const sideways_case& c = GetParam();
+    test_support::temp_folder data;
+    test_support::temp_folder photos;
+    te::app_context context(std::make_unique<platform::null_secret_backend>());
+    te::item_index_state index(context);
+    te::database db(index, context, platform::system_write_fs(), nullptr);
+    db.open(te::folder_path(data.path()), te::metadata_cache_name);
+    const auto item = photo(photos, c.file, 10);
+    prop::set_picture_size(item->properties, c.photo_width, c.photo_height);
+    item->properties.set_int(prop::orientation, c.orientation);
+    if (c.made_by_the_grid)
+        item->properties.set_date(prop::last_thumbnail_load, te::date_t(written + 10 * te::date_t::ticks_per_second));
+    const te::item_row_key key{str::string_pool::instance().intern(str::text_range(c.file)), written, 10};
+    const pix::image stored = camera_thumbnail(40, 30, c.thumbnail_orientation);
+    ASSERT_TRUE(stored.is_complete());
+    index.update_properties(te::folder_path(photos.path()), key, item->properties, {}, stored);
+    db.flush_writes();
+
+    held_ui_async async;
+    const std::vector<te::file_snapshot> missing = te::give_stored_thumbnails(db, async, {te::snapshot_of(item)});
+    async.run_ui();
+    EXPECT_EQ(missing.size(), c.made_again ? 1u : 0u);
+    EXPECT_EQ(item->thumbnail.is_complete(), !c.made_again) << "a sideways thumbnail is never shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SidewaysStoredThumbnail, testing::ValuesIn(sideways_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace stored_thumbnails_test
