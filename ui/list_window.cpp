@@ -261,6 +261,8 @@ void list_window::wheelEvent(QWheelEvent* event)
         return;
     }
     scroll_to(m_scroll - event->angleDelta().y() / 2);
+    // The lines moved under the resting pointer: light the one it is on now.
+    set_hover(find_item(event->position().toPoint()));
     event->accept();
 }
 

@@ -1,8 +1,8 @@
 // ui/list_window.h: the auto-complete list under a text entry: highlighted
 // suggestion lines (te::text_parts) from a source
 // (ui/suggestion_source.h), a hovered and a selected line, scrolled by the
-// wheel (half a notch's delta in pixels) and by a thumb dragged in its
-// right 32 pixels. Selecting a line writes it into the entry without a new
+// wheel (half a notch's delta in pixels; the hovered line is then the one
+// under the pointer) and by a thumb dragged in its right 32 pixels. Selecting a line writes it into the entry without a new
 // search (a source that fills the entry) or hands it to its source; a
 // click selects and reports to the source, which says whether it confirms.
 // The list never takes the keyboard focus. What confirming and a change of

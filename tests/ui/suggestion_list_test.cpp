@@ -1,8 +1,8 @@
 // tests/ui/suggestion_list_test.cpp: the auto-complete list over a source
 // that takes its chosen lines itself (as places and programs do): the first
 // line of new results is selected and handed over, the dialog's OK button
-// is enabled exactly while a line is selected, and the source decides
-// which clicks confirm the dialog.
+// is enabled exactly while a line is selected, the source decides which
+// clicks confirm the dialog, and the lit line follows the wheel.
 #include "render/resource_cache.h"
 #include "ui/control_host.h"
 #include "ui/dialog_buttons.h"
@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <functional>
 #include <string>
@@ -137,6 +138,30 @@ TEST(SuggestionList, TheSourceDecidesWhichDoubleClickConfirms)
     dialog.click(QEvent::MouseButtonDblClick, 2);
     EXPECT_EQ(dialog.source->chosen.back(), "Place 2");
     EXPECT_EQ(dialog.host.result(), ui::id_ok);
+}
+
+// The wheel moves the lines under a resting pointer: the line lit is the
+// one the pointer is on now, not the one it was on before the scroll.
+TEST(SuggestionList, AfterTheWheelTheLineUnderThePointerIsLit)
+{
+    place_dialog dialog;
+    dialog.find(40);
+    ui::list_window& list = dialog.list();
+    ASSERT_GT(list.content_height(), list.height()) << "the list scrolls";
+    const int pitch = ui::get_font_height(0) + 4;
+    const QPoint at(20, 4 + 2 * pitch + pitch / 2);
+    QMouseEvent move(QEvent::MouseMove, at, list.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &move);
+    ASSERT_EQ(list.hover(), 2);
+
+    for (int notch = 1; notch <= 3; ++notch) {
+        QWheelEvent wheel(at, list.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&list, &wheel);
+        ASSERT_GT(list.scroll_offset(), 0);
+        EXPECT_EQ(list.hover(), list.find_item(at)) << "after " << notch << " notches";
+    }
+    EXPECT_NE(list.hover(), 2);
 }
 
 }  // namespace
