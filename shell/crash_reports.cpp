@@ -577,17 +577,27 @@ bool is_single_label_host_with_port(std::string_view token)
     return bare.size() < token.size() && is_single_label_host(bare);
 }
 
-// What `token` is replaced by: "<email>", "<address>", "<file>" (only
-// without `keep_paths`) or "<host>"; empty when it stays. A host or an
-// e-mail address is hidden whatever `keep_paths` says.
-const char* placeholder_for(std::string_view token, bool keep_paths)
+// What `token` is replaced by in every text, a kept path's pieces too:
+// "<email>", "<address>", or "<host>" for a host with a domain ending
+// (has_domain_ending); empty when none of these.
+const char* place_placeholder(std::string_view token)
 {
     if (is_email(token))
         return "<email>";
     if (is_address(token))
         return "<address>";
+    return has_domain_ending(without_port(token)) ? "<host>" : "";
+}
+
+// What `token` is replaced by: "<email>", "<address>", "<file>" (only
+// without `keep_paths`) or "<host>"; empty when it stays. A host or an
+// e-mail address is hidden whatever `keep_paths` says.
+const char* placeholder_for(std::string_view token, bool keep_paths)
+{
+    if (const char* place = place_placeholder(token); *place != '\0')
+        return place;
     const std::string_view bare = without_port(token);
-    if (has_domain_ending(bare) || is_single_label_host_with_port(token))
+    if (is_single_label_host_with_port(token))
         return "<host>";
     if (is_file_token(token))
         return keep_paths ? "" : "<file>";
@@ -603,9 +613,8 @@ std::string hide_places_in_kept(std::string_view text)
     for (std::size_t begin = 0; begin <= text.size();) {
         const std::size_t end = std::min(text.find_first_of("/?&=#;, ", begin), text.size());
         const std::string_view piece = text.substr(begin, end - begin);
-        const char* placeholder = is_email(piece) ? "<email>" : is_address(piece) ? "<address>"
-                                  : has_domain_ending(without_port(piece)) ? "<host>" : "";
-        out += *placeholder ? std::string_view(placeholder) : piece;
+        const char* placeholder = place_placeholder(piece);
+        out += *placeholder != '\0' ? std::string_view(placeholder) : piece;
         if (end < text.size())
             out += text[end];
         begin = end + 1;
