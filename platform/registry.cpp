@@ -139,14 +139,22 @@ struct registry::impl {
         return settings ? settings->value(key_of(sub_key, name)) : QVariant();
     }
 
-    // Sets a value to be saved; EACCES when the file cannot be written.
-    // The file is made (empty, mode 0600) before the first value is set: the
-    // settings library may write it from the event loop before save().
-    io_result write(const char* sub_key, const char* name, const QVariant& value)
+    // Readies the file for a change: EACCES when it cannot be written; else
+    // it is made (empty, mode 0600) before the first change, as the settings
+    // library may write it from the event loop before save().
+    io_result ready_to_change() const
     {
         if (!settings || !settings->isWritable())
             return io_result{EACCES};
         keep_private(path, /*create=*/true);
+        return io_result::success();
+    }
+
+    // Sets a value to be saved; EACCES when the file cannot be written.
+    io_result write(const char* sub_key, const char* name, const QVariant& value)
+    {
+        if (const io_result ready = ready_to_change(); !ready)
+            return ready;
         settings->setValue(key_of(sub_key, name), value);
         return io_result::success();
     }
@@ -154,9 +162,8 @@ struct registry::impl {
     // Removes a value to be saved; EACCES when the file cannot be written.
     io_result remove(const char* sub_key, const char* name)
     {
-        if (!settings || !settings->isWritable())
-            return io_result{EACCES};
-        keep_private(path, /*create=*/true);
+        if (const io_result ready = ready_to_change(); !ready)
+            return ready;
         settings->remove(key_of(sub_key, name));
         return io_result::success();
     }
