@@ -15,8 +15,6 @@ namespace {
 using te::exif_tag;
 using te::tiff_type;
 
-constexpr std::uint64_t entry_size = directory_entry_size;
-
 // The index of the directory's Orientation entry, if it has one.
 std::optional<std::uint64_t> orientation_entry(const te::byte_window& tiff, const directory_place& d)
 {
@@ -50,7 +48,7 @@ std::vector<std::uint8_t> with_added_entry(std::vector<std::uint8_t> bytes, bool
     const te::memory_source source(bytes);
     te::byte_window tiff = te::whole(source);
     tiff.big_endian = big_endian;
-    std::vector<std::uint8_t> table(2 + entry_size * (d.entries + 1) + 4, 0);
+    std::vector<std::uint8_t> table(2 + directory_entry_size * (d.entries + 1) + 4, 0);
     put(table, 0, 2, big_endian, static_cast<std::uint32_t>(d.entries + 1));
     std::uint64_t to = 2;
     bool added = false;
@@ -59,15 +57,15 @@ std::vector<std::uint8_t> with_added_entry(std::vector<std::uint8_t> bytes, bool
         put(table, to + 2, 2, big_endian, tiff_type::short_int);
         put(table, to + 4, 4, big_endian, 1);
         put(table, to + 8, 2, big_endian, static_cast<std::uint32_t>(value));
-        to += entry_size;
+        to += directory_entry_size;
         added = true;
     };
     for (std::uint64_t i = 0; i < d.entries; ++i) {
         if (!added && tiff.u16(d.entry(i)).value_or(0) > exif_tag::orientation)
             add_orientation();
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(d.entry(i)), entry_size,
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(d.entry(i)), directory_entry_size,
                     table.begin() + static_cast<std::ptrdiff_t>(to));
-        to += entry_size;
+        to += directory_entry_size;
     }
     if (!added)
         add_orientation();
@@ -128,7 +126,8 @@ std::optional<std::vector<std::uint8_t>> with_orientation(std::span<const std::u
     if (target->entries >= 0xFFFF)
         return std::nullopt;  // no room in the entry count
     const std::uint64_t link_at = which == orientation_of::photo ? 4 : d.ifd0->link();
-    const std::uint64_t grown = ((bytes.size() + 1) & ~std::size_t{1}) + 2 + entry_size * (target->entries + 1) + 4;
+    const std::uint64_t grown =
+        ((bytes.size() + 1) & ~std::size_t{1}) + 2 + directory_entry_size * (target->entries + 1) + 4;
     if (grown > max_size)
         return std::nullopt;
     return with_added_entry(std::move(bytes), tiff->big_endian, *target, link_at, value);
