@@ -159,8 +159,7 @@ void texture_state::post_full_load(element_services& services)
         // element was made from the item.
         const std::int32_t orientation = properties.get_int(prop::orientation, 1);
         services.async.queue_ui([&services, element, full = std::move(full), orientation]() mutable {
-            element->orientation = orientation;
-            element->take_full_picture(std::move(full), services);
+            element->take_full_picture(std::move(full), orientation, services);
         });
     });
 }
@@ -183,14 +182,14 @@ void texture_state::post_cloud_load(element_services& services)
             return;
         }
         services.async.queue_ui([&services, element, full = std::move(full), orientation]() mutable {
-            element->orientation = orientation;
-            element->take_full_picture(std::move(full), services);
+            element->take_full_picture(std::move(full), orientation, services);
         });
     });
 }
 
-void texture_state::take_full_picture(pix::image full, element_services& services)
+void texture_state::take_full_picture(pix::image full, std::int32_t seen_orientation, element_services& services)
 {
+    orientation = seen_orientation;
     // The photo shown, its metadata alone rewritten (a lossless turn
     // changes only its orientation tag): the texture made of its pixels
     // stays and is drawn by the new orientation at once, with no decode.

@@ -171,10 +171,11 @@ private:
     // The scaled decode of `size` of the picture numbered `serial` arrived
     // with `surface`; one of a picture replaced meanwhile is dropped.
     void take_scaled(pix::sizei size, std::uint64_t serial, pix::surface surface, global_events& events);
-    // The full picture arrived: it replaces the shown one (decoded anew,
-    // faded in), or, with the same coded picture as the full picture shown
-    // (a lossless turn), only takes its place: the texture stays.
-    void take_full_picture(pix::image full, element_services& services);
+    // The full picture arrived, seen at `seen_orientation` (its file's, or
+    // its rendition's own): it replaces the shown one (decoded anew, faded
+    // in), or, with the same coded picture as the full picture shown (a
+    // lossless turn), only takes its place: the texture stays.
+    void take_full_picture(pix::image full, std::int32_t seen_orientation, element_services& services);
     pix::sizei target_size() const;
     // Posts the load of the full picture of `item`: its file, or its
     // service's rendition for a cloud listing item.
