@@ -395,9 +395,9 @@ void item_loader::walk(const te::index_folders& folders, const std::atomic<std::
             log_exception(walk_place, error);
         }
     }
-    // At a close the rows would be dropped with the run, and building them
-    // for a large library only delays the end.
-    if (m_index.context().is_closing())
+    // Stopped part way (closing, or by a newer pass), the walk saw only some
+    // folders: its rows would drop the others' paths and their stored rows.
+    if (!is_current(generation, generation_value))
         return;
     m_index.replace_paths(rows);
     std::vector<item_row_key> keys;

@@ -131,9 +131,9 @@ public:
 
     // Walks `folders` depth first (at most max_waiting_folders waiting,
     // each folder once, excluded ones skipped), replaces the index's path
-    // rows by the photo, video and audio files found (also when the walk was
-    // stopped early by a newer pass) and posts database::cleanup with their
-    // keys. Once the run is closing it stops and changes nothing.
+    // rows by the photo, video and audio files found and posts
+    // database::cleanup with their keys. Once the run is closing or a newer
+    // pass has started it stops and changes nothing.
     // `show_hidden` lists hidden entries too.
     void index_folders(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
                        std::uint32_t generation_value, bool show_hidden = false);

@@ -421,6 +421,26 @@ TEST_F(ItemLoader, ClosingStopsEachReaderAtItsNextFileAndTheWalkChangesNothing)
     }
 }
 
+// A walk that a newer pass has overtaken (the counter moved before or while
+// it walked) saw only part of the folders, or none: it leaves the listed
+// paths and posts no cleanup, so no stored row loses its day for it.
+TEST_F(ItemLoader, WalkOvertakenByANewerPassChangesNoPathsAndPostsNoCleanup)
+{
+    const int files = write_trip();
+    EXPECT_EQ(index_pass(including({"trip"})), files);
+    ASSERT_EQ(index.path_count(), static_cast<std::size_t>(files));
+    const std::size_t cleanups = async.database_tasks.size();
+
+    te::item_loader loader(index, async, 2);
+    const std::atomic<std::uint32_t> generation{5};
+    loader.index_folders(including({"trip"}), &generation, 4);
+    EXPECT_EQ(index.path_count(), static_cast<std::size_t>(files)) << "the walk alone";
+    EXPECT_EQ(async.database_tasks.size(), cleanups) << "the walk alone";
+    EXPECT_EQ(loader.index_and_scan(including({"trip"}), &generation, 4), 0);
+    EXPECT_EQ(index.path_count(), static_cast<std::size_t>(files)) << "walk and scan";
+    EXPECT_EQ(async.database_tasks.size(), cleanups) << "walk and scan";
+}
+
 TEST_F(ItemLoader, PassSkipsItsScanWhileAnotherProcessHoldsTheLock)
 {
     dir.write("locked/p.jpg", fixture("latin1.jpg"));
