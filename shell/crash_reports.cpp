@@ -31,11 +31,14 @@ bool is_word_char(char c)
 }
 
 // Replaces every occurrence of `from` in `text` by `to`; with `whole_word`
-// only where no word character touches it.
+// only where no word character touches it. The text is built anew:
+// replacing in place would move the rest of it at each occurrence.
 void replace_all(std::string& text, const std::string& from, const std::string& to, bool whole_word)
 {
     if (from.empty())
         return;
+    std::string out;
+    std::size_t copied = 0;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
         const bool bounded = !whole_word
             || ((at == 0 || !is_word_char(text[at - 1]))
@@ -44,9 +47,15 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
             at += from.size();
             continue;
         }
-        text.replace(at, from.size(), to);
-        at += to.size();
+        if (copied == 0)
+            out.reserve(text.size());
+        out.append(text, copied, at - copied).append(to);
+        at += from.size();
+        copied = at;
     }
+    if (copied == 0)
+        return;
+    text = std::move(out.append(text, copied, std::string::npos));
 }
 
 // ---- Redaction, by the structure of a log line.
@@ -277,6 +286,37 @@ std::string hide_known_secrets(const std::string& line)
     return out;
 }
 
+// The last "://" before a place of a line and where the authority after it
+// ends (at the first '/', blank or tab), for places asked in increasing
+// order: each byte of the line is looked at once in all, where a search
+// back from every '@' read the line again for each ("a@b.a@b." ...).
+class url_user_finder {
+public:
+    explicit url_user_finder(const std::string& line) : m_line(line), m_next(line.find("://")) {}
+
+    // The start of the last "://" that ends before `at`, or npos; `at`
+    // never less than at the call before.
+    std::size_t scheme_before(std::size_t at)
+    {
+        while (m_next != std::string::npos && m_next + 3 <= at) {
+            m_last = m_next;
+            m_authority_end = m_line.find_first_of("/ \t", m_last + 3);
+            m_next = m_line.find("://", m_next + 1);
+        }
+        return m_last;
+    }
+
+    // Where the authority after the last scheme found ends: the first '/',
+    // blank or tab after it, else npos.
+    std::size_t authority_end() const { return m_authority_end; }
+
+private:
+    const std::string& m_line;
+    std::size_t m_next;                           // the next "://" not yet passed
+    std::size_t m_last = std::string::npos;       // the last one passed
+    std::size_t m_authority_end = std::string::npos;
+};
+
 // Hides the value of every credential-shaped key ("key=value",
 // "key: value", "\"key\": \"value\"", "'key': 'value'", escaped JSON
 // `\"key\":\"value\"`, a percent-encoded form "key%3Dvalue%26", a quoted
@@ -287,6 +327,7 @@ std::string hide_secrets_in_line(const std::string& line)
 {
     std::string out;
     std::size_t copied = 0;
+    url_user_finder urls(line);
     for (std::size_t at = 0; at < line.size(); ++at) {
         const char c = line[at];
         std::size_t value = std::string::npos;
@@ -302,9 +343,8 @@ std::string hide_secrets_in_line(const std::string& line)
                 value = at + 1;
         } else if (c == '@') {
             // "scheme://user:pw@" without a '/' between.
-            const std::size_t scheme = line.rfind("://", at);
-            if (scheme != std::string::npos && scheme + 3 >= copied &&
-                line.find_first_of("/ \t", scheme + 3) > at) {
+            const std::size_t scheme = urls.scheme_before(at);
+            if (scheme != std::string::npos && scheme + 3 >= copied && urls.authority_end() > at) {
                 if (at > scheme + 3) {
                     out.append(line, copied, scheme + 3 - copied).append("<hidden>");
                     copied = at;
