@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t max_name_bytes = 15;
 constexpr int lowest_nice = 10;
-constexpr int idle_nice = 19;
 // Blocks up to this size come from the heaps (a 1024 x 1024 picture of
 // 32-bit pixels is 4 MB); freed space past this much at a heap's top is
 // given back.
@@ -75,8 +74,11 @@ void set_lowest_priority()
 
 void set_idle_priority()
 {
+    // Not nice 19: a process ends only once each of its threads has run to
+    // its end, and on a busy machine a reader at nice 19 (a fifteenth of
+    // nice 10's share) held the end of a closed program for seconds.
+    set_lowest_priority();
     const id_t thread = static_cast<id_t>(::gettid());
-    ::setpriority(PRIO_PROCESS, thread, idle_nice);
     // ioprio_set(IOPRIO_WHO_PROCESS, this thread, IOPRIO_CLASS_IDLE << 13):
     // glibc has no wrapper for it.
     constexpr int who_process = 1;

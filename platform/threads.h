@@ -19,9 +19,9 @@ void set_thread_name(const char* name);
 // nice 10, or leaves it when it is already nicer. Failures are ignored.
 void set_lowest_priority();
 
-// Gives the calling thread the priority of background indexing: nice 19
-// and the idle I/O class, so its disk reads wait for every other process.
-// Failures are ignored.
+// Gives the calling thread the priority of background indexing: the
+// workers' nice 10 (as set_lowest_priority) and the idle I/O class, so its
+// disk reads wait for every other process. Failures are ignored.
 void set_idle_priority();
 
 // Sets the allocator for workers that each allocate and free pictures of

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -79,6 +81,24 @@ TEST(SetLowestPriority, MakesTheThreadNiceTenAndNoLessNice)
         nicer_after = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     }).join();
     EXPECT_EQ(nicer_after, 15);
+}
+
+// Background indexing reads from the disk only when nothing else does, but
+// keeps the workers' share of the processor (nice 10, not 19): a closed
+// program ends only once each of its threads has run to its end, and a
+// reader at nice 19 on a busy machine held that end for seconds.
+TEST(SetIdlePriority, KeepsTheWorkersNiceWithTheIdleDiskClass)
+{
+    const int nice_before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    int nice_after = 0;
+    long io_priority = -1;
+    std::thread([&] {
+        platform::set_idle_priority();
+        nice_after = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        io_priority = syscall(SYS_ioprio_get, /*IOPRIO_WHO_PROCESS=*/1, static_cast<int>(gettid()));
+    }).join();
+    EXPECT_EQ(nice_after, std::max(nice_before, 10));
+    EXPECT_EQ(io_priority >> 13, 3) << "the idle class";
 }
 
 TEST(JoinAll, JoinsEveryThreadAndEmptiesTheList)
