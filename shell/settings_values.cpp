@@ -293,12 +293,12 @@ platform::result<int> move_file_secrets(platform::registry& store, platform::sec
     for (const file_secret_name& secret : file_secret_names()) {
         const char* group = secret.group.c_str();
         const char* name = secret.name.c_str();
-        if (!store.read_string(group, name) && !store.read_binary(group, name))
+        const std::optional<std::string> text = store.read_string(group, name);
+        if (!text && !store.read_binary(group, name))
             continue;  // not in the file
         ++found;
         const std::string key = secret_key(secret.group, name);
-        if (const std::optional<std::string> text = store.read_string(group, name);
-            text && !text->empty() && !secrets.read(key))
+        if (text && !text->empty() && !secrets.read(key))
             (void)secrets.store(key, *text);  // the keyring, else this run's memory
         if (const platform::io_result removed = store.remove(group, name); !removed)
             return platform::result<int>::failure(removed.error, "a credential cannot be removed from the settings file");
