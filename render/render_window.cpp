@@ -287,6 +287,15 @@ void render_window::leaveEvent(QEvent*)
     m_state.request_repaint();
 }
 
+void render_window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // What the pointer lit (an item drawn enlarged, a lit button) would
+    // stay, unchanging, beside the pop-up until the window is enabled again.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        leaveEvent(event);
+}
+
 void render_window::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y() / 2;

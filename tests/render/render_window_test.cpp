@@ -43,6 +43,7 @@ public:
     void on_mouse_up(QPoint, render::key_modifiers) override { log.push_back("up"); }
     void on_double_click(QPoint, render::key_modifiers) override { log.push_back("double"); }
     void on_mouse_move(QPoint, render::key_modifiers) override { log.push_back("move"); }
+    void on_mouse_leave() override { log.push_back("leave"); }
     void on_mouse_wheel(QPoint, int delta, render::key_modifiers m) override
     {
         log.push_back("wheel " + std::to_string(delta) + (m.control ? " ctrl" : ""));
@@ -103,6 +104,22 @@ TEST_F(RenderWindow, WheelNotchesReachTheViewHalved)
     wheel(120);
     wheel(-120, Qt::ControlModifier);
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"wheel 60", "wheel -60 ctrl"}));
+}
+
+// A pop-up disables the main window and with it the drawing window, whose
+// view then hears no more of the pointer until it is enabled again: what
+// the pointer lit (an item drawn enlarged, a lit button) goes as though the
+// pointer had left, rather than stay beside the pop-up.
+TEST_F(RenderWindow, DisablingTheWindowIsALeaveForTheView)
+{
+    QWidget frame;
+    m_window.setParent(&frame);
+    mouse(QEvent::MouseMove, {200, 50});
+    frame.setEnabled(false);
+    EXPECT_EQ(m_view.log, (std::vector<std::string>{"move", "leave"}));
+    frame.setEnabled(true);
+    EXPECT_EQ(m_view.log.size(), 2u) << "enabling lights nothing: the next move does";
+    m_window.setParent(nullptr);
 }
 
 TEST_F(RenderWindow, ToolHoldsThePointerUntilRelease)
