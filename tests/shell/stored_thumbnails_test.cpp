@@ -60,14 +60,22 @@ std::shared_ptr<te::file_item> photo(const test_support::temp_folder& folder, co
         te::listed_file{te::file_path(folder / name), 0, size, te::date_t(written), te::date_t(written)});
 }
 
-TEST(StoredThumbnails, FoundOnesGoToTheirItemsOnTheUiThreadTheOthersAreReturned)
-{
+// A metadata cache opened in a folder of its own, and a folder for the
+// photos whose rows it stores.
+struct cache_with_photos {
+    cache_with_photos() { db.open(te::folder_path(data.path()), te::metadata_cache_name); }
+
     test_support::temp_folder data;
     test_support::temp_folder photos;
-    te::app_context context(std::make_unique<platform::null_secret_backend>());
-    te::item_index_state index(context);
-    te::database db(index, context, platform::system_write_fs(), nullptr);
-    db.open(te::folder_path(data.path()), te::metadata_cache_name);
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::database db{index, context, platform::system_write_fs(), nullptr};
+};
+
+TEST(StoredThumbnails, FoundOnesGoToTheirItemsOnTheUiThreadTheOthersAreReturned)
+{
+    cache_with_photos cache;
+    auto& [data, photos, context, index, db] = cache;
     const auto stored = photo(photos, "stored.jpg", 10);
     const auto changed = photo(photos, "changed.jpg", 11);  // stored under another size
     const auto unknown = photo(photos, "unknown.jpg", 12);
@@ -145,12 +153,8 @@ class SidewaysStoredThumbnail : public testing::TestWithParam<sideways_case> {};
 TEST_P(SidewaysStoredThumbnail, IsMadeAgainFromTheFile)
 {
     const sideways_case& c = GetParam();
-    test_support::temp_folder data;
-    test_support::temp_folder photos;
-    te::app_context context(std::make_unique<platform::null_secret_backend>());
-    te::item_index_state index(context);
-    te::database db(index, context, platform::system_write_fs(), nullptr);
-    db.open(te::folder_path(data.path()), te::metadata_cache_name);
+    cache_with_photos cache;
+    auto& [data, photos, context, index, db] = cache;
     const auto item = photo(photos, c.file, 10);
     prop::set_picture_size(item->properties, c.photo_width, c.photo_height);
     item->properties.set_int(prop::orientation, c.orientation);
