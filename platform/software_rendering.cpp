@@ -10,9 +10,4 @@ void prefer_software_rendering()
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", /*overwrite=*/1);
 }
 
-void leave_shader_cache_off()
-{
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", /*overwrite=*/0);
-}
-
 }  // namespace platform

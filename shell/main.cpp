@@ -286,7 +286,6 @@ int main(int argc, char** argv)
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();
-    platform::leave_shader_cache_off();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
