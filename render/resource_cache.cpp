@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 
+#include <cstdlib>
 #include <map>
 
 namespace ui {
@@ -96,12 +97,27 @@ string_format make_format(int kind)
 
 int font_kind_height(int kind)
 {
+    return font_kind_height(kind, fonts().base_size);
+}
+
+int font_kind_height(int kind, int base)
+{
     switch (kind) {
-    case 0: return fonts().base_size;
-    case 1: return fonts().base_size * 3 / 2;
-    case 2: return fonts().base_size * 3;
+    case 0: return base;
+    case 1: return base * 3 / 2;
+    case 2: return base * 3;
     default: return 0;
     }
+}
+
+int font_kind_of(const QFont& font, int base)
+{
+    if (font.family() != QLatin1String(font_face))
+        return -1;
+    for (const int kind : {0, 1, 2})
+        if (const int height = font_kind_height(kind, base); height != 0 && font.pixelSize() == std::abs(height))
+            return kind;
+    return -1;
 }
 
 const QFont& get_font(int kind)

@@ -39,6 +39,13 @@ inline constexpr const char* font_face = "Carlito";
 // font_size x 3 / 2 (truncated toward zero) or font_size x 3; 0 (the
 // system's default size) for any other kind.
 int font_kind_height(int kind);
+// The same for the base height `base` in place of font_size.
+int font_kind_height(int kind, int base);
+
+// The kind (0, 1 or 2) whose font at the base height `base` is `font`: the
+// program's face at that kind's pixel size; -1 for any other font. Tells
+// which kind a window's font was made as before the size changed.
+int font_kind_of(const QFont& font, int base);
 
 // The font of a kind at the current font_size: Carlito, normal weight,
 // kerning off (so that drawn text keeps the measured advances). Made on

@@ -210,6 +210,12 @@ public:
     void update_toolbar_texts(const toolbar_texts& texts);
     // The search box's text and icon, unless the user is typing there.
     void set_title(const frame_title& title);
+    // The text size changed (ui::font_size): every child window drawn with
+    // a font kind of the old size takes that kind at the new size, the
+    // toolbars and the navigation panel are laid out for it and the window
+    // is laid out again and repainted. Call after the canvas's own
+    // fonts_changed (the text measures are made anew there).
+    void fonts_changed();
     // Decides what the balloon shows for the pointer's place
     // (shell/frame_balloon.h); `force`: made anew even where the pointer
     // stayed.
@@ -250,7 +256,21 @@ private:
     void show_error(const std::string& text);
     void on_animation_timer();
     bool frame_timer_wanted() const;
-    void save_state();
+    // Writes the placement, "Address" and the recent lists, and unless
+    // `recents_only` every setting, then the settings file.
+    void save_window_state(bool recents_only);
+    // The pointer over the render window hides once the delegate no longer
+    // wants it (the controls faded out), with a balloon that explains the
+    // view, and shows again when it wants it.
+    void follow_pointer_wanted();
+    // Mouse input (`event` reaching any widget or window of the program):
+    // the delegate is told, and a hidden pointer shows at once. A move that
+    // leaves the pointer where it was (one move seen by several objects, or
+    // made up by the toolkit) counts as none.
+    void note_pointer_input(const QEvent& event);
+    // The background: the dark full-screen colour (theme slot 13) while
+    // media is shown full screen, else slot 11.
+    void follow_background();
     frame_layout_input layout_input() const;
     void create_toolbars();
     // The search box, when the delegate offers suggestions for it.
@@ -286,6 +306,7 @@ private:
     QSocketNotifier* m_mount_notices = nullptr;  // null when the mount table is not watched
     QMetaObject::Connection m_screen_scale;      // the followed screen's scale signal
     int m_moves_asked = 0;
+    QPointF m_last_pointer{-1e9, -1e9};  // global place of the last mouse move seen
     QTimer m_timer;
     QTimer m_animation;
     wait_registry m_registry;
@@ -294,6 +315,7 @@ private:
     frame_balloon m_balloon;
     frame_layout m_layout;
     int m_refresh_countdown = 0;
+    int m_font_size = 0;  // the text size the children's fonts were made for (ui::font_size)
     bool m_opened = false;
     bool m_shut_down = false;
 };

@@ -7,16 +7,29 @@
 #include "render/resource_cache.h"
 #include "shell/search_edit.h"
 #include "ui/toolbar.h"
+#include "views/navigation_panel.h"
+
+#include <utility>
 
 namespace te {
 
+namespace {
+
+// The smallest button of a frame toolbar: none for the large icons, else
+// 20 pixels wide and as tall as the text.
+pix::sizei smallest_button(frame_toolbar which)
+{
+    return large_icons(which) ? pix::sizei{0, 0} : pix::sizei{20, ui::get_font_height(0)};
+}
+
+}  // namespace
+
 void app_frame::create_toolbars()
 {
-    const int font_height = ui::get_font_height(0);
+    m_font_size = ui::font_size();
     for (const frame_toolbar which : {frame_toolbar::browse, frame_toolbar::folder, frame_toolbar::media,
                                       frame_toolbar::view}) {
-        const bool large = large_icons(which);
-        auto* bar = new ui::toolbar(this, large, large ? pix::sizei{0, 0} : pix::sizei{20, font_height});
+        auto* bar = new ui::toolbar(this, large_icons(which), smallest_button(which));
         std::vector<ui::toolbar_entry> entries;
         for (const frame_button& button : frame_buttons(which)) {
             ui::toolbar_entry entry;
@@ -45,6 +58,25 @@ void app_frame::create_toolbars()
     // Hidden until the texts are refreshed and the offer applies.
     toolbar(frame_toolbar::browse).set_hidden(command_id::upgrade, true);
     toolbar(frame_toolbar::browse).set_hidden(command_id::test_menu, true);
+}
+
+void app_frame::fonts_changed()
+{
+    // Fonts set on a window stay as they were set (a parent's new font
+    // does not reach them), so each window of the frame that was given a
+    // font kind is given that kind anew.
+    const int before = std::exchange(m_font_size, ui::font_size());
+    if (before != m_font_size)
+        for (QWidget* child : findChildren<QWidget*>())
+            if (const int kind = ui::font_kind_of(child->font(), before); kind >= 0)
+                child->setFont(ui::get_font(kind));
+    for (const frame_toolbar which : {frame_toolbar::browse, frame_toolbar::folder, frame_toolbar::media,
+                                      frame_toolbar::view})
+        toolbar(which).set_button_size(smallest_button(which));
+    if (m_navigation)
+        m_navigation->layout();
+    update_layout();
+    update();
 }
 
 void app_frame::make_search_box()

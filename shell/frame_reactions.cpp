@@ -19,6 +19,8 @@
 #include "views/media_control.h"
 #include "views/media_view.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 namespace te {
@@ -123,8 +125,12 @@ void frame_reactions::cloud_items_listed()
 
 void frame_reactions::fonts_changed()
 {
-    if (m_frame)
+    // The canvas first: it makes the text measures anew, which the frame's
+    // windows then lay themselves out with.
+    if (m_frame) {
         m_frame->render().canvas().fonts_changed();
+        m_frame->fonts_changed();
+    }
     update_layout();
 }
 
@@ -225,7 +231,10 @@ void frame_reactions::request_indexing()
     m_parts.context.events.indexing_request.set();
 }
 
-void frame_reactions::command_tooltip(ui_elements&, int) {}
+folder_weights frame_reactions::root_folders() const
+{
+    return m_parts.navigation.root_folders();
+}
 
 te::index_folders frame_reactions::index_folders()
 {
@@ -240,6 +249,11 @@ int frame_reactions::navigation_section() const
 void frame_reactions::show_navigation_section(int section)
 {
     m_parts.navigation.show_section(section);
+}
+
+void frame_reactions::beep()
+{
+    QApplication::beep();
 }
 
 }  // namespace te

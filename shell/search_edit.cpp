@@ -96,6 +96,13 @@ void search_edit::set_margins()
     setTextMargins(left, std::max(0, inset - 2), inset, std::max(0, inset - 2));
 }
 
+void search_edit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        set_margins();
+}
+
 void search_edit::resizeEvent(QResizeEvent* event)
 {
     set_margins();

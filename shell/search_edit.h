@@ -90,6 +90,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // A new font (the text size changed) centres its line again.
+    void changeEvent(QEvent* event) override;
 
 private:
     void text_typed();

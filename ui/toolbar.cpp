@@ -46,6 +46,19 @@ void toolbar::set_dark(bool dark)
     update();
 }
 
+void toolbar::set_button_size(pix::sizei button_size)
+{
+    m_button_size = button_size;
+    lay_out();
+}
+
+void toolbar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        lay_out();
+}
+
 void toolbar::lay_out()
 {
     const QFontMetrics metrics(font());

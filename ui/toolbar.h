@@ -52,6 +52,9 @@ public:
     }
     // The dark variant (the main frame's dark display) or the light one.
     void set_dark(bool dark);
+    // Buttons at least `button_size` from now on (the text size changed);
+    // lays the buttons out again.
+    void set_button_size(pix::sizei button_size);
 
     int button_count() const { return static_cast<int>(m_buttons.size()); }
     // Button `index` (0 <= index < button_count()).
@@ -77,6 +80,8 @@ public:
     int hot() const { return m_hot; }
 
 protected:
+    // A new font lays the buttons out again for its text.
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

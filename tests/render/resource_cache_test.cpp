@@ -32,6 +32,26 @@ TEST(FontKinds, DeriveTheirHeightsFromTheBaseSize)
     EXPECT_EQ(ui::font_kind_height(2), -63);
 }
 
+// A window's font tells the kind it was made as at the old size, so that
+// a size change gives it the same kind at the new size; other fonts (the
+// system's, another face, another size) are no kind.
+TEST(FontKinds, AFontIsKnownByItsKindAtTheSizeItWasMadeFor)
+{
+    FontSizeGuard guard;
+    const QFont medium[] = {ui::get_font(0), ui::get_font(1), ui::get_font(2)};
+    ui::set_font_size(-21);
+    for (const int kind : {0, 1, 2}) {
+        EXPECT_EQ(ui::font_kind_of(medium[kind], -16), kind);
+        EXPECT_EQ(ui::font_kind_of(ui::get_font(kind), -21), kind);
+        EXPECT_EQ(ui::font_kind_of(medium[kind], -21), -1) << "made for another size";
+    }
+    QFont other_face = medium[0];
+    other_face.setFamily(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(ui::font_kind_of(other_face, -16), -1);
+    EXPECT_EQ(ui::font_kind_of(QFont(), -16), -1) << "the system's font";
+    EXPECT_EQ(ui::font_kind_of(ui::get_font(3), -21), -1) << "kind 3 has no size of its own";
+}
+
 TEST(FontKinds, UseCarlitoWithoutKerning)
 {
     const QFont& font = ui::get_font(0);

@@ -22,6 +22,8 @@
 #include "render/canvas.h"
 #include "render/command_ids.h"
 #include "render/recording_backend.h"
+#include "render/resource_cache.h"
+#include "render/text_layout.h"
 #include "render/render_window.h"
 #include "render/theme_colors.h"
 #include "shell/app_frame.h"
@@ -43,6 +45,7 @@
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
 #include "ui/host_button.h"
+#include "ui/toolbar.h"
 #include "views/about_view.h"
 #include "views/settings_view.h"
 
@@ -1002,6 +1005,75 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(panel, &release);
     EXPECT_EQ(content.state().navigation().search().text(), year->search.text()) << "a click goes to the year";
+    content.set_commands(nullptr);
+    frame.close();
+}
+
+// "Large font" reaches the frame's own windows, not only the drawing area:
+// the navigation panel's lines are spaced for the larger text (else it
+// overlaps), and the address box and every toolbar (the panel's strip
+// too) draw with the new font; "Medium font" brings all of it back.
+TEST_F(FrameContent, AFontSizeChangeReachesThePanelTheAddressBoxAndTheToolbars)
+{
+    values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
+    content.attach(frame);
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    frame.resize(900, 600);
+    pump_until([&] { return listed() == 2; });
+    te::navigation_panel* panel = content.navigation();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(frame.search_box(), nullptr);
+    ASSERT_GE(panel->sections().size(), 2u);
+
+    // What is measured at a size: the heading's and the first entry's
+    // heights, the fonts' pixel sizes of the address box and the toolbars.
+    struct measured {
+        int heading = 0, entry = 0, heading_text = 0, entry_text = 0, second_heading_top = 0;
+        std::vector<int> font_pixels;
+        int text_toolbar_height = 0;
+    };
+    const auto measure = [&] {
+        measured m;
+        const te::navigation_section& first = panel->sections().front();
+        m.heading = first.bounds.height();
+        m.heading_text = ui::get_font_height(1);
+        m.second_heading_top = panel->sections()[1].bounds.top;
+        for (const auto& entry : first.entries)
+            if (entry->heading == photos) {  // "photos": one line at either size
+                m.entry = entry->bounds.height();
+                m.entry_text = ui::measure_text(entry->text, 0, ui::align_wrap, 10'000).cy;
+            }
+        m.font_pixels.push_back(frame.search_box()->font().pixelSize());
+        for (const te::frame_toolbar which : {te::frame_toolbar::browse, te::frame_toolbar::folder,
+                                              te::frame_toolbar::media, te::frame_toolbar::view})
+            m.font_pixels.push_back(frame.toolbar(which).font().pixelSize());
+        m.font_pixels.push_back(content.navigation_strip()->buttons().font().pixelSize());
+        m.text_toolbar_height = frame.toolbar(te::frame_toolbar::view).height();  // its buttons have texts
+        return m;
+    };
+    const measured medium = measure();
+    ASSERT_GT(medium.entry, 0) << "the indexed folder is listed";
+    EXPECT_EQ(medium.font_pixels, std::vector<int>(6, 16));
+
+    ASSERT_TRUE(commands->invoke(te::command_id::font_large));
+    const measured large = measure();
+    EXPECT_EQ(large.font_pixels, std::vector<int>(6, 21)) << "the address box, the toolbars and the strip";
+    EXPECT_GT(large.heading_text, medium.heading_text);
+    EXPECT_EQ(large.heading - medium.heading, large.heading_text - medium.heading_text)
+        << "the headings are spaced for the larger text";
+    EXPECT_EQ(large.entry - medium.entry, large.entry_text - medium.entry_text) << "so are the entries";
+    EXPECT_GT(large.second_heading_top, medium.second_heading_top) << "the sections move apart";
+    EXPECT_GT(large.text_toolbar_height, medium.text_toolbar_height) << "the toolbars grow for their text";
+
+    ASSERT_TRUE(commands->invoke(te::command_id::font_medium));
+    const measured back = measure();
+    EXPECT_EQ(back.font_pixels, medium.font_pixels);
+    EXPECT_EQ(back.heading, medium.heading);
+    EXPECT_EQ(back.entry, medium.entry);
+    EXPECT_EQ(back.text_toolbar_height, medium.text_toolbar_height) << "and shrink again";
     content.set_commands(nullptr);
     frame.close();
 }
