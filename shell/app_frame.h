@@ -256,21 +256,7 @@ private:
     void show_error(const std::string& text);
     void on_animation_timer();
     bool frame_timer_wanted() const;
-    // Writes the placement, "Address" and the recent lists, and unless
-    // `recents_only` every setting, then the settings file.
-    void save_window_state(bool recents_only);
-    // The pointer over the render window hides once the delegate no longer
-    // wants it (the controls faded out), with a balloon that explains the
-    // view, and shows again when it wants it.
-    void follow_pointer_wanted();
-    // Mouse input (`event` reaching any widget or window of the program):
-    // the delegate is told, and a hidden pointer shows at once. A move that
-    // leaves the pointer where it was (one move seen by several objects, or
-    // made up by the toolkit) counts as none.
-    void note_pointer_input(const QEvent& event);
-    // The background: the dark full-screen colour (theme slot 13) while
-    // media is shown full screen, else slot 11.
-    void follow_background();
+    void save_state();
     frame_layout_input layout_input() const;
     void create_toolbars();
     // The search box, when the delegate offers suggestions for it.
@@ -306,7 +292,6 @@ private:
     QSocketNotifier* m_mount_notices = nullptr;  // null when the mount table is not watched
     QMetaObject::Connection m_screen_scale;      // the followed screen's scale signal
     int m_moves_asked = 0;
-    QPointF m_last_pointer{-1e9, -1e9};  // global place of the last mouse move seen
     QTimer m_timer;
     QTimer m_animation;
     wait_registry m_registry;

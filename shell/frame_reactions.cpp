@@ -19,8 +19,6 @@
 #include "views/media_control.h"
 #include "views/media_view.h"
 
-#include <QApplication>
-
 #include <algorithm>
 
 namespace te {
@@ -231,10 +229,7 @@ void frame_reactions::request_indexing()
     m_parts.context.events.indexing_request.set();
 }
 
-folder_weights frame_reactions::root_folders() const
-{
-    return m_parts.navigation.root_folders();
-}
+void frame_reactions::command_tooltip(ui_elements&, int) {}
 
 te::index_folders frame_reactions::index_folders()
 {
@@ -249,11 +244,6 @@ int frame_reactions::navigation_section() const
 void frame_reactions::show_navigation_section(int section)
 {
     m_parts.navigation.show_section(section);
-}
-
-void frame_reactions::beep()
-{
-    QApplication::beep();
 }
 
 }  // namespace te
