@@ -126,7 +126,8 @@ struct cloud_service_config {
 
     fetch_options options;                  // trust, limits and stop of every request
     // A listing ends incomplete after this many pages, at a page token it
-    // was given before, at a page of more items than this, at a page that
+    // was given before, at a page of more items than this (or than the
+    // page size it asked for, when that is less), at a page that
     // would bring its items past `max_listing_items` (that page is not
     // delivered) or once it has run `max_listing_ms`: a service that
     // repeats itself, ignores the page size or never ends cannot fill the

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <set>
 
 namespace te {
 
@@ -198,7 +197,10 @@ platform::result<std::size_t> photo_library_provider::add_media_items(cloud_acco
     const auto items = page.FindMember("mediaItems");
     if (items == page.MemberEnd())
         return std::size_t{0};
-    if (!items->value.IsArray() || items->value.Size() > m_config.max_page_items)
+    // A page of more items than asked for is refused, not cut: what it held
+    // past the page size would be missing from the account while the
+    // listing reported it whole.
+    if (!items->value.IsArray() || items->value.Size() > std::min(listing_page_size, m_config.max_page_items))
         return page_failure("a page that holds no list or more items than asked for");
     if (items->value.Size() > room)
         return page_failure("more items than any library holds");
@@ -243,13 +245,14 @@ platform::result<void> photo_library_provider::list_items(cloud_account_state& a
     const std::string search_body = search ? media_search_body(range) : std::string();
     web_connection connection(m_config.options);
     std::string page_token;
-    std::set<std::string> tokens_seen;  // a token given again would start a loop
+    page_token_history tokens_seen;  // a token given again would start a loop
     std::size_t items_listed = 0;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_config.max_listing_ms);
     for (std::size_t pages = 0; pages < m_config.max_listing_pages; ++pages) {
         if (pages > 0 && std::chrono::steady_clock::now() >= give_up)
             return listing_failure("a listing that outlasts its time");
-        std::string path = search ? "/v1/mediaItems:search?pageSize=100" : "/v1/mediaItems?pageSize=100";
+        std::string path = (search ? "/v1/mediaItems:search?pageSize=" : "/v1/mediaItems?pageSize=")
+            + std::to_string(listing_page_size);
         if (!page_token.empty())
             path += "&pageToken=" + str::url_encode(page_token);
         const auto answer = connection.send(m_flavour.library_host, path, search ? "POST" : "GET",
@@ -269,8 +272,11 @@ platform::result<void> photo_library_provider::list_items(cloud_account_state& a
             return platform::result<void>::success();
         if (!next->value.IsString() || next->value.GetStringLength() == 0)
             return listing_failure("an empty page token");  // asking again for the first page would never end
+        static_assert(max_page_token_bytes == 8192, "the message names the bound");
+        if (next->value.GetStringLength() > max_page_token_bytes)
+            return listing_failure("a page token longer than 8192 bytes");
         page_token.assign(next->value.GetString(), next->value.GetStringLength());
-        if (!tokens_seen.insert(page_token).second)
+        if (!tokens_seen.first_time(page_token))
             return listing_failure("a page token given before");
     }
     return listing_failure("more pages than any library has");  // a service that never ends
@@ -375,6 +381,14 @@ std::string renewal_with_secret(const oauth_endpoints& endpoints, const cloud_ac
 }
 
 }  // namespace
+
+bool page_token_history::first_time(std::string_view token)
+{
+    std::array<std::uint8_t, sha256::digest_size> digest;
+    m_sha.update(token.data(), token.size());
+    m_sha.finish(digest.data());
+    return m_digests.insert(digest).second;
+}
 
 std::string media_search_body(const cloud_date_range& r)
 {

@@ -8,20 +8,51 @@
 // Listing: GET /v1/mediaItems?pageSize=100 (or, for a date range, POST
 // /v1/mediaItems:search?pageSize=100 with a date filter), then the same with
 // "&pageToken=" and the answer's "nextPageToken" until an answer has none.
-// A token given before, a page past the configured count or a page of more
-// items than the configured cap ends the listing as incomplete. Each page's "mediaItems" become cloud items (properties from the members
-// of each element) handed to the sink once per page, and each item's base
-// address is cached for 3,600 s. Renditions and originals are the base
+// A token given before (known by its digest), a token longer than
+// max_page_token_bytes, a page past the configured count or a page of more
+// items than it asked for (100, or the configured cap when that is less)
+// ends the listing as incomplete. Each page's "mediaItems" become cloud
+// items (properties from the members of each element) handed to the sink
+// once per page, and each item's base address is cached for 3,600 s. Renditions and originals are the base
 // address with "=w<width>-h<height>" or "=d" appended, fetched from the host
 // it names. Every text put into a path, query or form is percent-encoded.
 #pragma once
 
+#include "foundation/digests.h"
 #include "web/cloud_provider.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string_view>
 
 namespace te {
+
+// The items a listing asks for on each page ("pageSize=100"); a page that
+// holds more is refused.
+inline constexpr std::size_t listing_page_size = 100;
+
+// The longest page token a listing carries on: a service's tokens are a few
+// hundred bytes; a longer one is refused with a clear error.
+inline constexpr std::size_t max_page_token_bytes = 8192;
+
+// The page tokens one listing was given, each held as its SHA-256 digest
+// (32 bytes, whatever the token's length), so that a listing of many pages
+// of long tokens holds little; two tokens taken for one would end a listing
+// early, which a 256-bit digest makes practically impossible.
+class page_token_history {
+public:
+    // True the first time `token` is given, which it remembers; false when
+    // it was given before.
+    bool first_time(std::string_view token);
+    // The bytes held for the tokens given: 32 for each distinct token.
+    std::size_t digest_bytes() const { return m_digests.size() * sha256::digest_size; }
+
+private:
+    sha256 m_sha;
+    std::set<std::array<std::uint8_t, sha256::digest_size>> m_digests;
+};
 
 std::unique_ptr<cloud_provider_i> make_google_photos_provider(const cloud_service_config& config);
 std::unique_ptr<cloud_provider_i> make_facebook_provider(const cloud_service_config& config);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -209,6 +210,7 @@ struct endless_case {
     std::size_t items_on_a_page;
     std::size_t requests;  // 0: fewer than the fake's 50
     const char* why;
+    std::size_t token_bytes = 0;  // each new token padded to this length
 };
 const endless_case endless_cases[] = {
     {"SameTokenAgain", {{"", "t"}, {"t", "t"}}, 10'000, 1'000, 1'000'000, 60'000, 0, 1, 2, "given before"},
@@ -218,6 +220,13 @@ const endless_case endless_cases[] = {
     {"MoreItemsThanAPageHolds", {{"", "t"}}, 10'000, 2, 1'000'000, 60'000, 0, 3, 1, "more items than asked"},
     {"PastTheItemLimit", {}, 10'000, 1'000, 10, 60'000, 0, 4, 3, "more items than any library"},
     {"PastTheTimeLimit", {}, 10'000, 1'000, 1'000'000, 1'000, 100, 1, 0, "outlasts its time"},
+    // 1,000 items answer a page of 100: the page is refused, not cut, so no
+    // item of it goes missing from a listing that reports itself whole.
+    {"MoreItemsThanThePageSize", {{"", "t"}}, 10'000, 1'000, 1'000'000, 60'000, 0, 101, 1, "more items than asked"},
+    {"ATokenTooLong", {{"", std::string(100'000, 't')}}, 10'000, 1'000, 1'000'000, 60'000, 0, 1, 1,
+     "longer than 8192 bytes"},
+    // Empty pages, each with a new token of the longest length carried on.
+    {"LongTokensOfEmptyPages", {}, 20, 1'000, 1'000'000, 60'000, 0, 0, 20, "more pages", 8192},
 };
 
 TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
@@ -231,6 +240,7 @@ TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
             const std::size_t at = request.find("&pageToken=");
             const std::string asked = at == std::string::npos ? "" : request.substr(at + 11, request.find(' ', at) - at - 11);
             std::string next = "n" + std::to_string(++served);  // a new token every time
+            next.insert(0, c.token_bytes - std::min(c.token_bytes, next.size()), '0');
             for (const auto& [from, to] : c.next_tokens)
                 if (from == asked)
                     next = to;
@@ -271,6 +281,26 @@ TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
             items += page.size();
         EXPECT_LE(items, c.max_listing_items);
     }
+}
+
+// A listing remembers each page token by its digest: what it holds grows
+// by 32 bytes a token, not by the token's length, and tokens that differ
+// only far into their length are told apart.
+TEST(CloudListing, PageTokensAreHeldAsDigests)
+{
+    te::page_token_history history;
+    std::string token(te::max_page_token_bytes, 'x');
+    for (int i = 0; i < 300; ++i) {
+        token.back() = static_cast<char>('0' + i % 10);
+        token[token.size() - 2] = static_cast<char>('0' + i / 10 % 10);
+        token[token.size() - 3] = static_cast<char>('0' + i / 100);
+        EXPECT_TRUE(history.first_time(token)) << i;
+    }
+    EXPECT_FALSE(history.first_time(token)) << "the last token given again";
+    EXPECT_FALSE(history.first_time(std::string(te::max_page_token_bytes - 3, 'x') + "000"));
+    EXPECT_TRUE(history.first_time(""));
+    EXPECT_FALSE(history.first_time(""));
+    EXPECT_EQ(history.digest_bytes(), 301u * 32u);
 }
 
 TEST(CloudListing, MembersBecomeProperties)
