@@ -1,8 +1,10 @@
-// platform/file_trust.cpp: lstat of the file and of each folder above it.
+// platform/file_trust.cpp: open, then fstat of what was opened and lstat
+// of the path, its folders and the folders of its real path.
 #include "platform/file_trust.h"
 
 #include "platform/user_folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,37 +36,64 @@ std::string folder_of_path(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Why `path` (lstat, so a link is judged as the link) could be changed by
-// another user; none when it is missing and `missing_is_fine`.
-std::optional<std::string> entry_reason(const std::string& path, bool missing_is_fine)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT && missing_is_fine)
-            return std::nullopt;
-        return path + " cannot be examined (" + std::strerror(errno) + ")";
-    }
-    return others_may_change(path, {st.st_uid, st.st_mode}, ::geteuid());
-}
-
-// Why `path` or one of its folders up to `home` (else "/") could be changed
-// by another user; none when neither can be.
-std::optional<std::string> chain_reason(const std::string& path, const std::string& home)
-{
-    for (std::string folder = folder_of_path(path); !folder.empty(); folder = folder_of_path(folder)) {
-        if (std::optional<std::string> why = entry_reason(folder, /*missing_is_fine=*/false))
-            return why;
-        if (folder == home)
-            break;
-    }
-    return std::nullopt;
-}
-
 // `path` with every link resolved; empty when it cannot be.
 std::string resolved(const std::string& path)
 {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
+}
+
+// Why `path` (lstat, so a link is judged as the link) could be changed by
+// another user; none when only this user and root can.
+std::optional<std::string> entry_reason(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return path + " cannot be examined (" + std::strerror(errno) + ")";
+    return others_may_change(path, {st.st_uid, st.st_mode}, ::geteuid());
+}
+
+// Why one of the folders of `path` up to the home folder (as written,
+// `home`, or resolved, `real_home`; else up to "/") could be changed by
+// another user; none when neither can be.
+std::optional<std::string> chain_reason(const std::string& path, const std::string& home, const std::string& real_home)
+{
+    for (std::string folder = folder_of_path(path); !folder.empty(); folder = folder_of_path(folder)) {
+        if (std::optional<std::string> why = entry_reason(folder))
+            return why;
+        if (!home.empty() && (folder == home || folder == real_home))
+            break;
+    }
+    return std::nullopt;
+}
+
+// Why the file open as `fd`, found at `path`, may not be trusted: the file,
+// the link or file `path` names and its folders, then the folders of its
+// real path, which must still lead to the file that is open.
+std::optional<std::string> opened_file_reason(int fd, const std::string& path)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return path + " cannot be examined (" + std::strerror(errno) + ")";
+    if (!S_ISREG(opened.st_mode))
+        return path + " is not a regular file";
+    const std::string real = resolved(path);
+    const std::string& named = real.empty() ? path : real;  // the file itself, the one a link names
+    if (std::optional<std::string> why = others_may_change(named, {opened.st_uid, opened.st_mode}, ::geteuid()))
+        return why;
+    const std::string home = home_folder();
+    const std::string real_home = home.empty() ? std::string() : resolved(home);
+    if (std::optional<std::string> why = entry_reason(path))
+        return why;
+    if (std::optional<std::string> why = chain_reason(path, home, real_home))
+        return why;
+    struct stat there {};
+    if (real.empty() || ::stat(real.c_str(), &there) != 0 || there.st_dev != opened.st_dev
+        || there.st_ino != opened.st_ino)
+        return path + " changed while it was being checked";
+    if (real == path)
+        return std::nullopt;  // its folders were judged above
+    return chain_reason(real, home, real_home);
 }
 
 }  // namespace
@@ -81,24 +110,42 @@ std::optional<std::string> others_may_change(const std::string& path, const owne
     return std::nullopt;
 }
 
+trusted_file open_trusted_file(const std::string& path)
+{
+    trusted_file out;
+    // Non-blocking: a FIFO in its place must not hold the caller up.
+    file_handle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.is_open()) {
+        if (errno != ENOENT)
+            out.refusal = path + " cannot be opened (" + std::strerror(errno) + ")";
+        return out;
+    }
+    if (std::optional<std::string> why = opened_file_reason(file.fd(), path)) {
+        out.refusal = std::move(*why);
+        return out;
+    }
+    out.file = std::move(file);
+    return out;
+}
+
 std::optional<std::string> untrusted_file_reason(const std::string& path)
 {
+    trusted_file opened = open_trusted_file(path);
+    if (opened.refusal.empty())
+        return std::nullopt;
+    return std::move(opened.refusal);
+}
+
+std::optional<std::string> private_folder_refusal(const std::string& path)
+{
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-        return std::nullopt;
-    const std::string home = home_folder();
-    if (std::optional<std::string> why = entry_reason(path, /*missing_is_fine=*/false))
-        return why;
-    if (std::optional<std::string> why = chain_reason(path, home))
-        return why;
-    if (!S_ISLNK(st.st_mode))
-        return std::nullopt;
-    const std::string target = resolved(path);
-    if (target.empty())
-        return std::nullopt;  // a dangling link: nothing to read
-    if (std::optional<std::string> why = entry_reason(target, /*missing_is_fine=*/false))
-        return why;
-    return chain_reason(target, home);
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;  // missing: nothing to use yet
+    if (st.st_uid != ::geteuid())
+        return path + " belongs to user " + std::to_string(st.st_uid);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return path + " may be written by other users (mode " + octal_mode(st.st_mode) + ")";
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -1,13 +1,17 @@
 // platform/file_trust.h: whether a file the program takes orders from (the
 // service configuration, which names the certificates every HTTPS request
-// trusts and whose updates run) could have been changed by another user.
-// Such a file is trusted when it and every folder above it (up to the home
-// folder, or to "/" for a file outside it) belong to this user or to root
-// and neither its group nor others may write to them; a folder with the
-// sticky bit (/tmp) may be writable by all, since there nobody replaces an
-// entry that is not theirs. Pure functions and file-system reads; any
-// thread.
+// trusts and whose updates run) could have been changed by another user,
+// and whether a folder of the program's own (its settings, data and cache
+// folders) belongs to this user alone. A file is trusted when it and every
+// folder above it (up to the home folder, or to "/" for a file outside it)
+// belong to this user or to root and neither its group nor others may
+// write to them, both along the path as written and along the path with
+// every link resolved; a folder with the sticky bit (/tmp) may be writable
+// by all, since there nobody replaces an entry that is not theirs. Pure
+// functions and file-system reads; any thread.
 #pragma once
+
+#include "platform/file_handle.h"
 
 #include <sys/types.h>
 
@@ -29,11 +33,33 @@ struct owner_and_mode {
 // none when only they can.
 [[nodiscard]] std::optional<std::string> others_may_change(const std::string& path, const owner_and_mode& entry, uid_t me);
 
+// A file opened for reading once it was found trustworthy: what is read
+// through `file` is the very file that was judged, whatever happens to its
+// path afterwards.
+struct trusted_file {
+    file_handle file;     // open when the file exists and may be trusted
+    std::string refusal;  // why it may not be; empty when it may (or is missing)
+};
+
+// Opens the file at `path` and judges what was opened: the file itself, the
+// link `path` names and its folders (as written), and every folder of its
+// real path (all links resolved, as OpenSSH's strict modes do), each by
+// others_may_change for the effective user. A missing file (a dangling link
+// included) gives neither file nor refusal: there is nothing to read. A file
+// that is not a regular one, a folder that cannot be examined and a file
+// that changed while it was judged are refusals too.
+[[nodiscard]] trusted_file open_trusted_file(const std::string& path);
+
 // Why the file at `path` could have been changed by another user: the
-// first of it (its link and the file it names) and its folders that fails
-// others_may_change for the effective user; none when it may be trusted,
-// and none when it does not exist (there is nothing to read). A folder or
-// file that cannot be examined is a reason too.
+// refusal of open_trusted_file; none when it may be trusted or is missing.
 [[nodiscard]] std::optional<std::string> untrusted_file_reason(const std::string& path);
+
+// Why the folder `path` (a link is judged by the folder it names) must not
+// serve as one of the program's own private folders: it belongs to another
+// user than the effective one ("... belongs to user 65534"), or others may
+// write to it ("... may be written by other users (mode 0777)"). None when
+// it is this user's and only theirs to change, and none when it is missing
+// (it is made private when created).
+[[nodiscard]] std::optional<std::string> private_folder_refusal(const std::string& path);
 
 }  // namespace platform

@@ -100,26 +100,12 @@ void keep_private(const std::string& path, bool create)
         ::close(fd);
 }
 
-// Makes the folder `path` and its missing parents, each new one with mode
-// 0700 whatever the umask (the XDG convention for base folders); true when
-// `path` is a folder at the end.
-bool make_missing_folders(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    if (errno != ENOENT)
-        return false;
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !make_missing_folders(path.substr(0, slash)))
-        return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // Makes the settings folder `path` private: created with mode 0700 (its
 // parents too when missing), or tightened to 0700 when this user's; false
-// when it is not a folder at the end. Whoever may write into it could
-// replace the service configuration beside the settings file.
+// when it is not a folder at the end or is another user's (a link to
+// another user's folder included): the settings file is then neither read
+// nor written. Whoever may write into it could replace the service
+// configuration beside the settings file.
 bool make_settings_folder(const std::string& path)
 {
     if (!make_missing_folders(path))

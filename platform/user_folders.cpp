@@ -1,6 +1,7 @@
 // platform/user_folders.cpp: environment, user-dirs.dirs and /proc look-ups.
 #include "platform/user_folders.h"
 
+#include "platform/file_trust.h"
 #include "platform/path_parts.h"
 
 #include <pwd.h>
@@ -198,10 +199,29 @@ io_result ensure_private_folder(const std::string& path)
     if (!S_ISDIR(st.st_mode))
         return io_result{ENOTDIR};
     // A folder of ours made open to others (by an earlier version or by
-    // hand) becomes private again.
+    // hand) becomes private again; another user's is never used.
     if (st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
         return io_result{errno};
+    if (private_folder_refusal(path))
+        return io_result{EPERM};
     return io_result::success();
+}
+
+io_result make_missing_folders(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? io_result::success() : io_result{ENOTDIR};
+    if (errno != ENOENT)
+        return io_result{errno};
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (const io_result parent = make_missing_folders(path.substr(0, slash)); !parent)
+            return parent;
+    }
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
+        return io_result::success();
+    return io_result{errno};
 }
 
 io_result make_private_folders(const std::string& path)

@@ -45,8 +45,17 @@ std::string user_folder_path(user_folder which);
 // Creates the folder `path` with mode 0700 (only its owner may enter) when it
 // is missing, and makes an existing one of this user's 0700; its parent
 // must exist. Succeeds when it is a folder at the end (ENOTDIR when
-// something else has its name).
+// something else has its name) that only this user may change: one that
+// belongs to another user, or that others may still write, fails with
+// EPERM and is left as it is (private_folder_refusal in
+// platform/file_trust.h says why).
 io_result ensure_private_folder(const std::string& path);
+
+// Creates the folder `path` and its missing parents, each new one with mode
+// 0700 whatever the umask (the XDG convention for base folders); folders
+// that exist are left as they are. Succeeds when `path` is a folder at the
+// end (a link to one included); ENOTDIR when something else has its name.
+io_result make_missing_folders(const std::string& path);
 
 // Creates the folder `path` and its missing parents and makes `path` mode
 // 0700 (a mode that cannot be changed is no failure when it is private

@@ -3,16 +3,15 @@
 // trusts, the product site, and the publisher certificate and signer of
 // the updates the program runs, so whoever may write it decides which
 // updates run: it is read only when no user other than this one (or root)
-// could have changed it or the folders above it (platform/file_trust.h).
-// A refused file gives no values, as a missing one does, and why it was
-// refused is said on standard error and in the log, once per run and path.
-// Any thread.
+// could have changed it or the folders above it, along its path and along
+// its real path (platform/file_trust.h), and it is read through the very
+// descriptor that was judged. A refused file gives no values, as a missing
+// one does, and why it was refused is said on standard error and in the
+// log, once per run and path. Any thread.
 #pragma once
 
-#include <memory>
+#include <map>
 #include <string>
-
-class QSettings;
 
 namespace te {
 
@@ -32,7 +31,7 @@ public:
     const std::string& refusal() const { return m_refusal; }
 
 private:
-    std::unique_ptr<QSettings> m_file;  // null when refused
+    std::map<std::string, std::string> m_values;  // the top-level values; none when refused
     std::string m_refusal;
 };
 

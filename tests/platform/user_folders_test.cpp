@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -105,6 +109,51 @@ TEST(PrivateFolders, AreMadeOrTightenedToTheirOwnerOnly)
         const std::string file = root.write("a file", "x");
         EXPECT_EQ(road.make(file).error, ENOTDIR);
     }
+}
+
+// The owner of `path` (following a link); -1 when it is missing.
+long folder_owner(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_uid) : -1;
+}
+
+// A data or cache folder planted by another user (or a link to one) is
+// refused and left exactly as it was: neither made private nor used.
+TEST(PrivateFolders, AnotherUsersFolderIsRefusedAndLeftAsItIs)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link to it" : "the folder itself");
+        test_support::temp_folder root;
+        const std::string planted = root / "planted";
+        ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+        std::string folder = planted;
+        if (linked) {
+            folder = root / "Tessavorin";
+            std::filesystem::create_directory_symlink(planted, folder);
+        }
+        EXPECT_EQ(platform::ensure_private_folder(folder).error, EPERM);
+        EXPECT_EQ(folder_mode(planted), 0777);
+        EXPECT_EQ(folder_owner(planted), 65534);
+    }
+}
+
+// Base folders made on the way are 0700 under any umask (here 000, where
+// mkdir's own mode would give 0777); one that exists keeps its mode.
+TEST(PrivateFolders, MissingParentsAreMadePrivateWhateverTheUmask)
+{
+    test_support::temp_folder root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+    const mode_t before = ::umask(0);
+    const platform::io_result made = platform::make_missing_folders(root / ".local/share/Tessavorin");
+    ::umask(before);
+    EXPECT_TRUE(made.ok()) << made.text();
+    for (const char* folder : {".local", ".local/share", ".local/share/Tessavorin"})
+        EXPECT_EQ(folder_mode(root / folder), 0700) << folder;
+    EXPECT_EQ(folder_mode(root.path()), 0755) << "an existing folder is left alone";
+    EXPECT_EQ(platform::make_missing_folders(root.write("a file", "x")).error, ENOTDIR);
 }
 
 TEST(ExecutableFolder, IsTheTestProgramsFolder)

@@ -4,6 +4,7 @@
 // a file or folder that others may write, and the refusal says why.
 #include "shell/service_file.h"
 
+#include "platform/registry.h"
 #include "shell/cloud_providers.h"
 #include "shell/product_site.h"
 #include "shell/service_identifiers.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -82,6 +85,55 @@ TEST_F(ServiceFile, EveryReaderRefusesAFileOthersCouldHaveWritten)
         EXPECT_EQ(te::read_service_identifiers(conf).ca_file, "") << "only the system's roots";
         EXPECT_EQ(te::read_cloud_service_config(conf).google_auth_host, "accounts.google.com");
         ASSERT_EQ(::chmod(o.path.c_str(), o.back), 0);
+    }
+}
+
+// The settings folder "config/Tessavorin" a link to a folder elsewhere: a
+// private services.conf of the user's in it is read only when every folder
+// of its real path is only the user's (or root's) to change; and the
+// settings file is never written into another user's folder.
+TEST_F(ServiceFile, IsRefusedWhenALinkOnTheWayLeadsIntoAFolderOthersMayChange)
+{
+    struct destination {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        const char* refusal;  // a part of the reason; null: read
+    } const destinations[] = {
+        {"AnotherUsersFolderWritableByAll", 65534, 0777, "belongs to user 65534"},
+        {"MyFolderWritableByAll", 0, 0777, "may be written by other users (mode 0777)"},
+        {"MyPrivateFolder", 0, 0700, nullptr},
+    };
+    for (const destination& d : destinations) {
+        SCOPED_TRACE(d.name);
+        test_support::temp_folder elsewhere;
+        const std::string planted = elsewhere / "planted";
+        const std::string planted_conf =
+            elsewhere.write("planted/services.conf", "expected_setup_signer = Planted Signer\n");
+        ASSERT_EQ(::chmod(planted_conf.c_str(), 0600), 0);
+        ASSERT_EQ(::chown(planted.c_str(), d.owner, d.owner), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), d.mode), 0);
+        const std::string folder = home / "config/Tessavorin";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory_symlink(planted, folder);
+
+        const te::service_file file(conf);
+        EXPECT_EQ(te::read_update_config(conf, home.path()).trust.expected_signer,
+                  d.refusal ? "Tessavorin" : "Planted Signer");
+        if (!d.refusal) {
+            EXPECT_EQ(file.refusal(), "");
+            continue;
+        }
+        EXPECT_NE(file.refusal().find(planted), std::string::npos) << file.refusal();
+        EXPECT_NE(file.refusal().find(d.refusal), std::string::npos) << file.refusal();
+        if (d.owner != 65534)
+            continue;
+        {
+            platform::registry settings(folder + "/Tessavorin.conf");
+            (void)settings.write_string("value", nullptr, "Address");
+            (void)settings.save();
+        }
+        EXPECT_FALSE(std::filesystem::exists(planted + "/Tessavorin.conf")) << "the settings stay out of it";
     }
 }
 
