@@ -4,8 +4,10 @@
 
 #include "foundation/json_reader.h"
 #include "platform/file_system.h"
+#include "platform/file_trust.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,26 @@ bool is_folder(const folder_path& folder)
 }
 
 // The program's own private folder "Tessavorin" under the XDG base folder
-// `base` (made, with its parents, mode 0700); empty when `base` is.
+// `base` (made, with its missing parents, mode 0700; an existing one of
+// another user's is left alone); empty when `base` is.
 folder_path private_folder_under(const std::string& base)
 {
     if (base.empty())
         return folder_path();
-    const folder_path parent = folder_path::from_text(base.c_str());
-    const folder_path folder = parent.combine("Tessavorin");
-    if (folder.exists() || parent.ensure_exists())
+    const folder_path folder = folder_path::from_text(base.c_str()).combine("Tessavorin");
+    if (folder.exists() || platform::make_missing_folders(base))
         (void)platform::ensure_private_folder(folder.str());
     return folder;
+}
+
+// The folder `base` + "/Tessavorin" as the user reads it, and why it must
+// not be used; empty when it may (or `base` is empty).
+std::string refusal_under(const std::string& base)
+{
+    if (base.empty())
+        return {};
+    const std::optional<std::string> why = platform::private_folder_refusal(base + "/Tessavorin");
+    return why ? *why : std::string();
 }
 
 }  // namespace
@@ -47,6 +59,20 @@ folder_path app_data()
 folder_path app_cache()
 {
     return private_folder_under(platform::cache_home());
+}
+
+std::string own_folders_refusal()
+{
+    (void)app_data();
+    (void)app_cache();
+    for (const std::string& base : {platform::config_home(), platform::data_home(), platform::cache_home()}) {
+        const std::string why = refusal_under(base);
+        if (!why.empty())
+            return "Tessavorin cannot keep its settings and data safe: " + why
+                   + ". Only you may own and change the folders it keeps them in. Move that folder away "
+                     "(or give it back to yourself, mode 0700) and start Tessavorin again.";
+    }
+    return {};
 }
 
 folder_path dropbox()

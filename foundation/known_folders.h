@@ -17,14 +17,24 @@
 namespace te::known_folders {
 
 // $XDG_DATA_HOME/Tessavorin (else ~/.local/share/Tessavorin), created with
-// its parents on first use, the last step with mode 0700; an existing one
-// open to others is made 0700. The same path on
-// every call, also when it could not be created.
+// its missing parents on first use, each new one with mode 0700 whatever
+// the umask (existing parents are left as they are); an existing one of
+// this user's open to others is made 0700, one of another user's is left
+// alone (own_folders_refusal tells). The same path on every call, also
+// when it could not be created or is refused.
 folder_path app_data();
 
 // $XDG_CACHE_HOME/Tessavorin (else ~/.cache/Tessavorin): what the program
 // can make again (the thumbnails' file). Created as app_data is.
 folder_path app_cache();
+
+// Why the program must not write into its own folders: the settings
+// folder ($XDG_CONFIG_HOME/Tessavorin, when it exists), app_data() and
+// app_cache() (both made first when missing). A text for the user naming
+// the first folder that belongs to another user or that others may write,
+// and what to do; empty when every one may be used. The program checks
+// this before it writes anything there.
+std::string own_folders_refusal();
 
 // ~/Dropbox when it is a folder; else the "personal", then the "business"
 // "path" of ~/.dropbox/info.json when that is a folder; else ~/Dropbox.

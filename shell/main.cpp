@@ -1,7 +1,10 @@
 // shell/main.cpp: the program's entry point. Answers --help and --version
 // (and refuses an unknown option with exit code 2) before anything starts;
 // without a display to open a window on, or with one that does not answer,
-// says so on one line and ends with exit code 1, having created nothing; runs instead the newest verified update staged
+// says so on one line and ends with exit code 1, having created nothing; with
+// a folder of its own (settings, data, cache) that another user owns or
+// may write, says why on standard error and in a message box and ends with
+// exit code 1, having written nothing there; runs instead the newest verified update staged
 // in the data folder when one is newer than this program (never as root);
 // otherwise starts the libraries, hands the start argument to a copy of
 // the program already running for this user (and ends), or else opens the
@@ -280,6 +283,12 @@ int main(int argc, char** argv)
             te::unanswered_display_text(arguments, environment, te::system_display_askers());
         !unanswered.empty()) {
         std::fputs(unanswered.c_str(), stderr);
+        return 1;
+    }
+    if (const std::string refused = te::known_folders::own_folders_refusal(); !refused.empty()) {
+        std::fprintf(stderr, "tessavorin: %s\n", refused.c_str());
+        QApplication app(argc, argv);
+        QMessageBox::critical(nullptr, te::app_frame::title, QString::fromStdString(refused));
         return 1;
     }
     hand_off_update(argv);

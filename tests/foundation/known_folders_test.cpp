@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@ protected:
         env.set("HOME", home.path().c_str());
         env.set("XDG_DATA_HOME", nullptr);
         env.set("XDG_CONFIG_HOME", nullptr);
+        env.set("XDG_CACHE_HOME", nullptr);
     }
 
     std::string folder(const std::string& name)
@@ -55,6 +57,64 @@ TEST_F(KnownFolders, AppDataIsCreatedPrivateOnFirstUse)
     EXPECT_EQ(known::app_data().str(), expected);
     ASSERT_EQ(stat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "an existing data folder is made private";
+}
+
+// The mode bits of `path`; -1 when it is missing.
+int mode_of(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Under umask 000 the folders made on the way to the data and cache folders
+// are as private as the folders themselves; the home folder is left alone.
+TEST_F(KnownFolders, FoldersMadeOnTheWayArePrivateWhateverTheUmask)
+{
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+    const mode_t before = ::umask(0);
+    (void)known::app_data();
+    (void)known::app_cache();
+    ::umask(before);
+    for (const char* folder : {".local", ".local/share", ".local/share/Tessavorin", ".cache", ".cache/Tessavorin"})
+        EXPECT_EQ(mode_of(home / folder), 0700) << folder;
+    EXPECT_EQ(mode_of(home.path()), 0755);
+    EXPECT_EQ(known::own_folders_refusal(), "");
+}
+
+// A settings, data or cache folder that another user planted (chown to
+// "nobody", writable by all), or a link to one, is refused with a text that
+// names it and the cause, and is left as it was, empty.
+TEST_F(KnownFolders, AFolderAnotherUserPlantedIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* folder;  // the program's folder, below the home folder
+        bool linked;
+    } plantings[] = {
+        {"Cache", ".cache/Tessavorin", false},
+        {"Data", ".local/share/Tessavorin", false},
+        {"Settings", ".config/Tessavorin", false},
+        {"CacheThroughALink", ".cache/Tessavorin", true},
+    };
+    for (const auto& p : plantings) {
+        SCOPED_TRACE(p.name);
+        test_support::temp_folder fresh_home;
+        test_support::temp_folder elsewhere;
+        env.set("HOME", fresh_home.path().c_str());
+        const std::string planted = p.linked ? elsewhere / "planted" : fresh_home / p.folder;
+        std::filesystem::create_directories(planted);
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+        if (p.linked) {
+            std::filesystem::create_directories(fresh_home / ".cache");
+            std::filesystem::create_directory_symlink(planted, fresh_home / p.folder);
+        }
+        const std::string told = known::own_folders_refusal();
+        EXPECT_NE(told.find(fresh_home / p.folder), std::string::npos) << told;
+        EXPECT_NE(told.find("belongs to user 65534"), std::string::npos) << told;
+        EXPECT_EQ(mode_of(planted), 0777) << "left as it was";
+        EXPECT_TRUE(std::filesystem::is_empty(planted)) << "nothing is written there";
+    }
 }
 
 TEST_F(KnownFolders, DropboxPrefersTheHomeFolderThenInfoJson)
