@@ -87,7 +87,8 @@ void convert_command::invoke(view_state& state)
     options.record_features(convert_feature_bit);
 
     const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),
-                          limit_quality ? quality : 0, limit_size ? max : 0, state.context().temp_files};
+                          limit_quality ? quality : 0, limit_size ? max : 0, state.context().temp_files,
+                          options.use_d3d11va && options.use_gpu};
     const media_release_guard files_change(state.context());
     run_into_folder(state, popup, icon::process, convert_title, item_count(*selected), folder, show_results,
                     [job](item_results& results) { return convert_files(job, results, results); });
@@ -101,6 +102,7 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         converter.destination = output;
         converter.limit = job.limit;
         converter.ledger = job.ledger;
+        converter.hardware = job.hardware;
         return converter.convert(source, status, platform::system_write_fs()).ok();
     }
     pix::codecs pictures;

@@ -33,6 +33,7 @@ struct convert_job {
     // Lists a video's or audio file's growing copy (the run's ledger,
     // app_context::temp_files); null: not listed.
     platform::temp_ledger* ledger = nullptr;
+    bool hardware = false;  // videos decode on the hardware device when one answers
 };
 
 // The JPEG quality of a photo's copy for `job`.

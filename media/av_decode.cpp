@@ -101,6 +101,20 @@ void download_hw_frame(av_frame& frame)
     frame = std::move(copy);
 }
 
+// Gives `decoder` the VA-API device (made into `device`), so that it
+// decodes on it where the device takes the stream's codec; without a
+// device it stays in software and the log says so.
+void use_hw_device(AVCodecContext* decoder, AVBufferRef*& device)
+{
+    if (ff::av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) != 0) {
+        device = nullptr;
+        te::log_line(no_hw_device_line);
+        return;
+    }
+    decoder->hw_device_ctx = ff::av_buffer_ref(device);
+    decoder->get_format = pick_hw_format;
+}
+
 // The start of stream `index` in seconds, unknown_start when there is none.
 double stream_start(const AVFormatContext* context, int index)
 {
@@ -202,10 +216,8 @@ bool av_decode::open_video(const av_format& format, bool software_only, int want
     m_video = make_context(context, v, codec);
     if (m_video == nullptr)
         return false;
-    if (!software_only && ff::av_hwdevice_ctx_create(&m_hw_device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0) {
-        m_video->hw_device_ctx = ff::av_buffer_ref(m_hw_device);
-        m_video->get_format = pick_hw_format;
-    }
+    if (!software_only)
+        use_hw_device(m_video, m_hw_device);
     // 0 lets FFmpeg count the cores this process may run on; frames and
     // slices both, as ffplay decodes.
     m_video->thread_count = threads == decode_threads::automatic ? 0 : 1;

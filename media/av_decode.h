@@ -77,6 +77,10 @@ double stream_frames_per_second(const AVStream* stream);
 // itself for an unknown or square ratio.
 pix::sizei shown_size(pix::sizei stored, AVRational sar);
 
+// The log line of a decoder that was allowed the hardware device but found
+// none (no VA-API driver or device answered).
+inline constexpr const char* no_hw_device_line = "video: no VA-API device answers; decoding in software";
+
 class av_decode : public te::no_copy {
 public:
     av_decode() = default;
@@ -85,9 +89,11 @@ public:
     // Closes what is open, then opens the best video stream and the best
     // audio stream of `format` (or the streams `video_index` and
     // `audio_index` when they name streams of that kind; -1 lets FFmpeg
-    // choose) and records the streams' facts. `software_only` forbids the
-    // hardware decoder; `threads` sets the video decoder's threads (sound
-    // decodes on one). A success when either decoder opened.
+    // choose) and records the streams' facts. Unless `software_only`, the
+    // video decodes on the VA-API device when one answers (its frames are
+    // copied into memory as they come); without one it decodes in software
+    // and the log says so in one line. `threads` sets the video decoder's
+    // threads (sound decodes on one). A success when either decoder opened.
     platform::result<void> open(const av_format& format, bool software_only, int video_index, int audio_index,
                                 decode_threads threads);
 
@@ -166,6 +172,8 @@ public:
     int video_threads() const;
 
     bool is_open() const { return m_video_open || m_audio_open; }
+    // True while the video decodes on a hardware device.
+    bool hardware() const { return m_hw_device != nullptr; }
     bool video_open() const { return m_video_open; }
     // Quarter turns clockwise (0..3) that show the video upright, from the
     // stream's display matrix.

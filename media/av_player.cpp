@@ -149,7 +149,8 @@ std::string av_player::chosen_device() const
 platform::result<void> av_player::open(const te::file_path& path, int start_seconds, bool play)
 {
     auto s = std::make_shared<av_session>(m_clock);
-    platform::result<void> opened = s->open(path, start_seconds, play);
+    const bool hardware = m_hardware_allowed && m_hardware_allowed();
+    platform::result<void> opened = s->open(path, start_seconds, play, hardware);
     set_session(opened ? std::move(s) : nullptr);
     m_video_wake.set();  // they wait without a time limit while nothing is open
     m_audio_wake.set();

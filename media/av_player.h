@@ -116,6 +116,10 @@ public:
                                                    pix::sizei target, double last_time, pix::sizei last_size) override;
     void select_audio_device(const std::string& device) override;
 
+    // Asks `allowed` at each open whether the video may decode on the
+    // hardware device (none set: never). Set before the threads start.
+    void set_hardware_decoding(std::function<bool()> allowed) { m_hardware_allowed = std::move(allowed); }
+
     // ---- Commands (read thread).
 
     // Opens `path` in a new session starting at `start_seconds` (see
@@ -203,6 +207,7 @@ private:
     te::app_context& m_context;
     av_clock& m_clock;
     std::function<void()> m_state_changed;
+    std::function<bool()> m_hardware_allowed;
     platform::event m_video_event;
     platform::event m_audio_event;
     platform::event m_read_event;

@@ -21,7 +21,7 @@ namespace te {
 
 av_session::av_session(av_clock& clock) : m_clock(clock) {}
 
-platform::result<void> av_session::open(const te::file_path& path, int start_seconds, bool play)
+platform::result<void> av_session::open(const te::file_path& path, int start_seconds, bool play, bool hardware)
 {
     const int video = m_clock.wanted_video_stream.exchange(-1);
     const int audio = m_clock.wanted_audio_stream.exchange(-1);
@@ -30,7 +30,7 @@ platform::result<void> av_session::open(const te::file_path& path, int start_sec
         outcome = platform::result<void>::failure(
             demuxed.error().error, "The file cannot be read, or it is not a kind of media that can be played.");
     else if (const platform::result<void> decoded =
-                 m_decode.open(m_format, /*software_only=*/true, video, audio, decode_threads::automatic);
+                 m_decode.open(m_format, /*software_only=*/!hardware, video, audio, decode_threads::automatic);
              !decoded)
         outcome = platform::result<void>::failure(decoded.error().error, "None of the file's streams can be decoded.");
     else if (!queue_first_packet())

@@ -82,8 +82,9 @@ public:
     // the end of a file longer than 10 s. Fails, with the reason in words
     // for the user, when the file cannot be opened, has no decodable stream
     // or holds no packet of its streams (a cut-off or empty file); the
-    // clock is then left alone.
-    platform::result<void> open(const te::file_path& path, int start_seconds, bool play);
+    // clock is then left alone. `hardware` lets the video decode on the
+    // hardware device (in software when none answers).
+    platform::result<void> open(const te::file_path& path, int start_seconds, bool play, bool hardware = false);
 
     // Seeks to `position` seconds (read thread), paused or not: the packet
     // queues are emptied and each present stream's gets a flush marker, the
@@ -145,6 +146,8 @@ public:
     // The threads the video decoder decodes on: as many as FFmpeg picks for
     // the cores this process may use (1 on one core); 0 without video.
     int video_decode_threads() const { return m_decode.video_threads(); }
+    // True while the video decodes on the hardware device.
+    bool video_on_hardware() const { return m_decode.hardware(); }
     // The sample rate of the audio stream; 0 without one.
     int audio_sample_rate() const;
 

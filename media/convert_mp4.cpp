@@ -167,9 +167,10 @@ private:
     {
         if (!m_format.open(source))
             fail("Cannot open " + source.str() + " as a video or audio file");
-        // Software decoding: every frame arrives in memory, in the format
-        // its own fields name, also while draining the decoder at the end.
-        if (!m_decode.open(m_format, /*software_only=*/true, -1, -1, decode_threads::one))
+        // Every frame arrives in memory, in the format its own fields name
+        // (a frame of the hardware decoder is copied out as it comes), also
+        // while draining the decoder at the end.
+        if (!m_decode.open(m_format, /*software_only=*/!m_settings.hardware, -1, -1, decode_threads::one))
             fail("No video or sound in " + source.str() + " can be decoded");
         const AVStream* video =
             m_decode.video_open() ? m_format.context->streams[m_decode.video_stream()] : nullptr;

@@ -41,6 +41,9 @@ public:
     // Lists the temporary file while it exists, so that a start after a
     // run that ended abruptly removes it; null: not listed.
     platform::temp_ledger* ledger = nullptr;
+    // Decodes the video on the hardware device when one answers (in
+    // software when none does); off: always in software.
+    bool hardware = false;
 
     // Converts `source` into `destination` through `fs`, calling
     // `status.is_cancelled` before each packet and `status.progress`

@@ -30,6 +30,9 @@ run_services::run_services(app_context& context, settings& values, folder_path d
       m_indexing_lock(indexing_lock_path()),
       m_threads(context)
 {
+    // Read at each open, so that the settings page's switch counts from
+    // the next file played.
+    player.set_hardware_decoding([&values] { return values.use_d3d11va.load() && values.use_gpu.load(); });
 }
 
 run_services::~run_services()

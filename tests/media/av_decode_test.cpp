@@ -3,6 +3,7 @@
 // display sizes, and the queue-to-queue decoding of the player.
 #include "media/av_decode.h"
 
+#include "foundation/error_log.h"
 #include "media/av_format.h"
 
 extern "C" {
@@ -247,6 +248,55 @@ TEST(AvDecode, DecodesQueuesAndFlushes)
     const std::optional<te::av_frame> marker = frames.pop();
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->kind, te::av_frame::kind_flush);
+}
+
+// The lines the program's log gained since it read `before`.
+std::string log_since(const std::string& before)
+{
+    const std::string now = te::log_stream().text();
+    return now.size() >= before.size() ? now.substr(before.size()) : now;
+}
+
+// Allowed the hardware device, a decoder decodes on it when one answers
+// and its frames still arrive in memory; where none answers (no VA-API
+// driver or device, as on most build machines) it decodes in software and
+// the log says so in exactly one line. A decoder kept to software never
+// asks for the device.
+TEST(AvDecode, HardwareAllowedDecodesOnTheDeviceOrInSoftwareWithOneLogLine)
+{
+    for (const bool software_only : {false, true}) {
+        SCOPED_TRACE(software_only ? "software only" : "hardware allowed");
+        te::av_format format;
+        ASSERT_TRUE(format.open(av_fixture("steps.mkv")));
+        te::av_decode decode;
+        const std::string before = te::log_stream().text();
+        ASSERT_TRUE(decode.open(format, software_only, -1, -1, te::decode_threads::one));
+        const std::string logged = log_since(before);
+        if (software_only || decode.hardware())
+            EXPECT_EQ(logged, "");
+        else
+            EXPECT_EQ(logged, std::string(te::no_hw_device_line) + "\n");
+        if (software_only)
+            EXPECT_FALSE(decode.hardware());
+
+        te::av_queue<te::av_packet> packets;
+        te::av_queue<te::av_frame> frames;
+        for (int i = 0; i < 40; ++i) {
+            platform::result<te::av_packet> packet = format.read_packet();
+            if (!packet)
+                break;
+            if ((*packet)->stream_index == decode.video_stream())
+                packets.push(std::move(*packet));
+        }
+        while (!packets.empty())
+            decode.decode(packets, frames);
+        ASSERT_GT(frames.size(), 5u);
+        const std::optional<te::av_frame> first = frames.pop();
+        ASSERT_TRUE(first);
+        EXPECT_EQ((*first)->hw_frames_ctx, nullptr) << "copied into memory";
+        EXPECT_NE((*first)->data[0], nullptr);
+        EXPECT_EQ((*first)->width, 160);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "media/av_player.h"
 
 #include "foundation/error_log.h"
+#include "media/av_decode.h"
 #include "media/audio_ring.h"
 #include "metadata/image.h"
 #include "player_rig.h"
@@ -168,6 +169,42 @@ TEST(AvPlayer, AFileThatHoldsNoFramesFailsToOpenWithItsReasonAndLeavesTheClockCl
         EXPECT_EQ(rig.player.session(), nullptr);
         EXPECT_EQ(rig.clock.state, te::av_clock::state_closed);
         EXPECT_DOUBLE_EQ(rig.clock.time(), 0.0) << "no clock counting in silence";
+    }
+}
+
+// The player asks at each open whether the video may decode on the
+// hardware device. Allowed, it decodes there, or, where no device answers,
+// in software after one log line; not allowed (or never told) it never
+// asks for the device. Either way the frames come.
+TEST(AvPlayer, AsksAtEachOpenWhetherTheVideoMayDecodeOnTheHardware)
+{
+    struct road {
+        const char* name;
+        bool told;
+        bool allowed;
+    };
+    for (const road& r : {road{"never told", false, false}, road{"not allowed", true, false},
+                          road{"allowed", true, true}}) {
+        SCOPED_TRACE(r.name);
+        player_rig rig;
+        int asked = 0;
+        if (r.told)
+            rig.player.set_hardware_decoding([&] {
+                ++asked;
+                return r.allowed;
+            });
+        const std::string before = te::log_stream().text();
+        ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
+        const std::string after = te::log_stream().text();
+        const std::string logged = after.size() >= before.size() ? after.substr(before.size()) : after;
+        EXPECT_EQ(asked, r.told ? 1 : 0);
+        const auto session = rig.player.session();
+        if (!r.allowed)
+            EXPECT_FALSE(session->video_on_hardware());
+        const bool fell_back = r.allowed && !session->video_on_hardware();
+        EXPECT_EQ(logged.find(te::no_hw_device_line) != std::string::npos, fell_back);
+        rig.passes(3);
+        EXPECT_EQ(session->frames().count(), 8);
     }
 }
 

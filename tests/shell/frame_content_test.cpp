@@ -17,6 +17,8 @@
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
+#include "media/av_decode.h"
+#include "media/av_session.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "render/canvas.h"
@@ -1076,6 +1078,32 @@ TEST_F(FrameContent, AFontSizeChangeReachesThePanelTheAddressBoxAndTheToolbars)
     EXPECT_EQ(back.text_toolbar_height, medium.text_toolbar_height) << "and shrink again";
     content.set_commands(nullptr);
     frame.close();
+}
+
+// The settings page's hardware decoding switch (with "UseGpu") reaches the
+// player's next open: on, the video decodes on the device, or, where none
+// answers (as here), in software after the log says so; off, or with the
+// GPU off, the device is never asked for.
+TEST_F(FrameContent, TheHardwareDecodingSettingReachesThePlayersNextOpen)
+{
+    const std::string video = (std::filesystem::path(photos) / "long.mkv").string();
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/player/long.mkv", video);
+    const struct {
+        bool hardware, gpu, asked;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("hardware ") + (c.hardware ? "on" : "off") + ", GPU " + (c.gpu ? "on" : "off"));
+        values.use_d3d11va = c.hardware;
+        values.use_gpu = c.gpu;
+        te::av_player& player = content.run().player;
+        const std::string before = te::log_stream().text();
+        ASSERT_TRUE(player.open(te::file_path(video), 0, false));
+        const std::string after = te::log_stream().text();
+        const bool logged = after.find(te::no_hw_device_line, std::min(before.size(), after.size())) != std::string::npos;
+        const bool on_device = player.session()->video_on_hardware();
+        EXPECT_EQ(logged || on_device, c.asked);
+        player.close();
+    }
 }
 
 TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
