@@ -53,6 +53,7 @@
 #include "shell/version_check.h"
 #include "shell/window_commands.h"
 #include "ui/map_module.h"
+#include "ui/message_popup.h"
 #include "web/email_sender.h"
 
 #include <QApplication>
@@ -179,6 +180,9 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
     (void)values.cloud_providers();
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
+    const std::string keyring_notice = start.keyring_notice;  // told before the credential leaves the file
+    if (!keyring_notice.empty())
+        std::fprintf(stderr, "tessavorin: %s\n", keyring_notice.c_str());
     apply_font_size(values);
     te::pulse_audio_output audio;
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data(),
@@ -199,6 +203,8 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
             content.open_or_tell(handed);  // a missing path changes nothing but is said
         });
     frame.open();
+    if (!keyring_notice.empty())
+        QTimer::singleShot(0, &frame, [&] { ui::message_box(context, &frame, te::app_frame::title, keyring_notice); });
     std::jthread report_sender;
     if (!earlier_crashes.empty())
         QTimer::singleShot(0, &frame, [&] {

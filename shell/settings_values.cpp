@@ -287,27 +287,46 @@ std::vector<file_secret_name> file_secret_names()
     return names;
 }
 
-platform::result<int> move_file_secrets(platform::registry& store, platform::secret_store& secrets)
+platform::result<file_secrets_moved> move_file_secrets(platform::registry& store, platform::secret_store& secrets)
 {
-    int found = 0;
+    file_secrets_moved moved;
+    int removed_count = 0;
     for (const file_secret_name& secret : file_secret_names()) {
         const char* group = secret.group.c_str();
         const char* name = secret.name.c_str();
         const std::optional<std::string> text = store.read_string(group, name);
         if (!text && !store.read_binary(group, name))
             continue;  // not in the file
-        ++found;
+        ++moved.found;
         const std::string key = secret_key(secret.group, name);
-        if (text && !text->empty() && !secrets.read(key))
-            (void)secrets.store(key, *text);  // the keyring, else this run's memory
+        if (text && !text->empty() && !secrets.read(key)
+            && secrets.store(key, *text) == platform::secret_store::kept::for_this_run) {
+            moved.this_run_only.push_back(key);  // leaves the file at the close, after the user was told
+            continue;
+        }
         if (const platform::io_result removed = store.remove(group, name); !removed)
-            return platform::result<int>::failure(removed.error, "a credential cannot be removed from the settings file");
+            return platform::result<file_secrets_moved>::failure(
+                removed.error, "a credential cannot be removed from the settings file");
+        ++removed_count;
     }
-    if (found == 0)
-        return 0;
+    if (removed_count == 0)
+        return moved;
     if (const platform::io_result saved = store.save(); !saved)
-        return platform::result<int>::failure(saved.error, "the settings file cannot be written: the credentials in it stay there");
-    return found;
+        return platform::result<file_secrets_moved>::failure(
+            saved.error, "the settings file cannot be written: the credentials in it stay there");
+    return moved;
+}
+
+std::string keyring_missing_notice(const file_secrets_moved& moved)
+{
+    if (moved.this_run_only.empty())
+        return {};
+    std::string names;
+    for (const std::string& key : moved.this_run_only)
+        names += (names.empty() ? "" : ", ") + key;
+    return "No keyring (Secret Service) answers, so the passwords and sign-ins found in the settings file "
+           "cannot be kept (" + names + "). They serve this run only and are removed from the settings file when "
+           "Tessavorin closes: you will then have to enter the password or sign in again.";
 }
 
 settings::settings()

@@ -255,14 +255,27 @@ struct file_secret_name {
 // tokens of the Flickr and Twitter accounts of older versions.
 std::vector<file_secret_name> file_secret_names();
 
-// Moves the credentials found in the settings file `store` (a text value
-// under a file_secret_names name) into `secrets` under "<group>/<name>":
-// into the keyring when it answers, else into this run's memory (the user
-// signs in again next run, as with a new secret: a password stays in the
-// clear nowhere). A secret `secrets` holds already wins (the keyring's copy
-// is the newer). Each such value, read or not, is then removed from the file
-// and the file saved. The number of credentials found in the file, or the
-// save's failure (the values then stay in the file until a save succeeds).
-platform::result<int> move_file_secrets(platform::registry& store, platform::secret_store& secrets);
+// What move_file_secrets found in the settings file.
+struct file_secrets_moved {
+    int found = 0;                            // credential values in the file
+    std::vector<std::string> this_run_only;   // "<group>/<name>" of those no keyring took
+};
+
+// Moves the credentials found in the settings file `store` (a value under a
+// file_secret_names name) into `secrets` under "<group>/<name>". A secret
+// `secrets` holds already wins (the keyring's copy is the newer). One the
+// keyring takes, one it holds already and an empty or unreadable one leave
+// the file, which is then saved. One that no keyring takes is kept in this
+// run's memory and stays in the file for now (listed in this_run_only):
+// the user is told before it goes, which is at the close, when
+// settings::save removes every credential from the file. What was found,
+// or the save's failure (the values then stay in the file until a save
+// succeeds).
+platform::result<file_secrets_moved> move_file_secrets(platform::registry& store, platform::secret_store& secrets);
+
+// What the user is told at the start when `moved` holds credentials that no
+// keyring took: that they serve this run only and leave the settings file
+// at the close; empty when there are none.
+std::string keyring_missing_notice(const file_secrets_moved& moved);
 
 }  // namespace te

@@ -34,8 +34,10 @@ start_settings load_start_settings(platform::registry& store, settings& values, 
         out.address = platform::user_folder_path(platform::user_folder::pictures);
         out.recent_folders = index_folder_list(values, volumes);
     } else {
-        if (const platform::result<int> moved = move_file_secrets(store, secrets); !moved)
+        if (const platform::result<file_secrets_moved> moved = move_file_secrets(store, secrets); !moved)
             log_line(moved.text());
+        else
+            out.keyring_notice = keyring_missing_notice(*moved);
         values.load(store, secrets, static_cast<std::int32_t>(date_t::now().day_number()));
         if (auto address = store.read_string(nullptr, "Address"))
             out.address = std::move(*address);

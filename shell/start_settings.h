@@ -27,12 +27,14 @@ struct start_settings {
     bool first_run = false;
     std::string address;                       // the search to open; may be empty
     std::vector<folder_path> recent_folders;   // first run only, in display order
+    std::string keyring_notice;                // told at the start when no keyring takes a credential of the file
 };
 
 // Loads `values` from `store` (secrets from `secrets`, after the
 // credentials an older version left in the file have moved there:
 // move_file_secrets) unless `store` was just created, and says what to
-// open. `volumes` are the removable drives the default index locations may
+// open, and what to tell when no keyring takes those credentials
+// (keyring_missing_notice; they stay in the file until the close). `volumes` are the removable drives the default index locations may
 // name.
 start_settings load_start_settings(platform::registry& store, settings& values, platform::secret_store& secrets,
                                    const platform::removable_volumes_i& volumes);

@@ -295,8 +295,9 @@ TEST_F(SettingsValues, CredentialsGoToTheKeyringNeverToTheFile)
 }
 
 // Credentials an older version or a hand edit left in the settings file:
-// with a keyring they move into it (one it holds already wins), without one
-// they serve this run only; either way they leave the file at once.
+// with a keyring they move into it (one it holds already wins) and leave
+// the file at once; without one they serve this run only and stay in the
+// file, listed for the notice the user sees, until the save at the close.
 TEST_F(SettingsValues, CredentialsLeftInTheFileMoveOutOfIt)
 {
     const auto write_old_file = [] {
@@ -326,9 +327,12 @@ TEST_F(SettingsValues, CredentialsLeftInTheFileMoveOutOfIt)
         te::settings s;
         {
             platform::registry store;
-            const platform::result<int> moved = te::move_file_secrets(store, secrets);
+            const platform::result<te::file_secrets_moved> moved = te::move_file_secrets(store, secrets);
             ASSERT_TRUE(moved.ok()) << moved.text();
-            EXPECT_EQ(moved.value(), 4);
+            EXPECT_EQ(moved->found, 4);
+            const std::vector<std::string> not_kept = {"Email/GooglePassword", "Email/MicrosoftPassword",
+                                                       "Cloud-2/RefreshToken", "Flickr/Token"};
+            EXPECT_EQ(moved->this_run_only, c.answers ? std::vector<std::string>{} : not_kept);
             s.load(store, secrets, today);
         }
         const auto t = s.texts_snapshot();
@@ -342,7 +346,15 @@ TEST_F(SettingsValues, CredentialsLeftInTheFileMoveOutOfIt)
             EXPECT_EQ(keyring["Flickr/Token"], "flickr-token");
             EXPECT_EQ(keyring["Email/MicrosoftPassword"], "keyring-copy");
         }
-        const std::string text = test_support::read_file(file());
+        std::string text = test_support::read_file(file());
+        if (!c.answers) {
+            for (const char* secret : old_secrets)
+                EXPECT_NE(text.find(secret), std::string::npos) << secret << " left before the user was told";
+            platform::registry store;
+            EXPECT_EQ(s.save(store, secrets, today).error().error, ENOKEY);
+            ASSERT_TRUE(store.save().ok());
+            text = test_support::read_file(file());
+        }
         for (const char* secret : old_secrets)
             EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is still in the file:\n" << text;
         EXPECT_NE(text.find("someone"), std::string::npos) << "the other values stay";

@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -72,21 +75,70 @@ TEST_F(StartSettings, LaterRunsLoadTheSettingsAndTheSavedAddress)
     EXPECT_EQ(values.instantiations, 8);
 }
 
-// A password an older version left in the settings file serves the run
-// and is gone from the file once the start has read it.
-TEST_F(StartSettings, ACredentialInTheFileLeavesItAtTheStart)
-{
+// A keyring that takes every secret into `m_secrets`.
+class answering_keyring final : public platform::secret_backend_i {
+public:
+    explicit answering_keyring(std::map<std::string, std::string>& secrets) : m_secrets(secrets) {}
+    platform::io_result store(const std::string& key, const std::string& secret) override
     {
-        platform::registry store;
-        ASSERT_TRUE(store.write_string("old-pass", "Email", "GooglePassword"));
+        m_secrets[key] = secret;
+        return platform::io_result::success();
     }
-    platform::registry store;
-    te::settings values;
-    (void)te::load_start_settings(store, values, secrets, volumes);
-    EXPECT_EQ(values.texts_snapshot().email_google_password, "old-pass");
+    platform::io_result lookup_all(std::map<std::string, std::string>& secrets) override
+    {
+        secrets = m_secrets;
+        return platform::io_result::success();
+    }
+    platform::io_result remove(const std::string& key) override
+    {
+        m_secrets.erase(key);
+        return platform::io_result::success();
+    }
+
+private:
+    std::map<std::string, std::string>& m_secrets;
+};
+
+// The settings file as text.
+std::string settings_text(const test_support::temp_folder& home)
+{
     std::ifstream file(home / "config/Tessavorin/Tessavorin.conf");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find("old-pass"), std::string::npos) << text;
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A password an older version left in the settings file serves the run.
+// With a keyring it moves there and is gone from the file once the start
+// has read it. Without one it cannot be kept: the start says so, naming it,
+// while it is still in the file, and it leaves the file at the close.
+TEST_F(StartSettings, ACredentialInTheFileLeavesItOnlyWhereItIsKeptOrAfterTheUserWasTold)
+{
+    for (const bool keyring_answers : {true, false}) {
+        SCOPED_TRACE(keyring_answers ? "with a keyring" : "without a keyring");
+        {
+            platform::registry store;
+            ASSERT_TRUE(store.write_string("old-pass", "Email", "GooglePassword"));
+        }
+        std::map<std::string, std::string> keyring;
+        platform::secret_store run_secrets{keyring_answers ? std::unique_ptr<platform::secret_backend_i>(
+                                                                 std::make_unique<answering_keyring>(keyring))
+                                                           : std::make_unique<platform::null_secret_backend>()};
+        platform::registry store;
+        te::settings values;
+        const te::start_settings start = te::load_start_settings(store, values, run_secrets, volumes);
+        EXPECT_EQ(values.texts_snapshot().email_google_password, "old-pass");
+        if (keyring_answers) {
+            EXPECT_EQ(start.keyring_notice, "");
+            EXPECT_EQ(keyring["Email/GooglePassword"], "old-pass");
+            EXPECT_EQ(settings_text(home).find("old-pass"), std::string::npos) << settings_text(home);
+            continue;
+        }
+        EXPECT_NE(start.keyring_notice.find("No keyring"), std::string::npos) << start.keyring_notice;
+        EXPECT_NE(start.keyring_notice.find("Email/GooglePassword"), std::string::npos) << start.keyring_notice;
+        EXPECT_NE(settings_text(home).find("old-pass"), std::string::npos) << "still there while the user is told";
+        EXPECT_EQ(values.save(store, run_secrets, 1).error().error, ENOKEY);
+        ASSERT_TRUE(store.save().ok());
+        EXPECT_EQ(settings_text(home).find("old-pass"), std::string::npos) << "gone after the close";
+    }
 }
 
 }  // namespace
