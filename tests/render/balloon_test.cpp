@@ -7,12 +7,18 @@
 #include "render/canvas.h"
 #include "render/logo_plasma.h"
 #include "render/logo_window.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 
+#include <gio/gio.h>
+
 #include <atomic>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -247,14 +253,15 @@ struct motion_case {
     const char* theme;
     bool general_effects;
     bool allowed;
+    std::optional<bool> gnome_animations = std::nullopt;  // none: the desktop has no such switch
 };
 
 class DesktopMotion : public testing::TestWithParam<motion_case> {};
 
-TEST_P(DesktopMotion, OnlyAThemeThatReportsEffectsCanTurnAnimationOff)
+TEST_P(DesktopMotion, GnomesSwitchOrAThemeThatReportsEffectsCanTurnAnimationOff)
 {
     const motion_case& c = GetParam();
-    EXPECT_EQ(platform::animation_allowed(c.desktop, c.theme, c.general_effects), c.allowed);
+    EXPECT_EQ(platform::animation_allowed(c.desktop, c.theme, c.general_effects, c.gnome_animations), c.allowed);
 }
 
 const motion_case motion_cases[] = {
@@ -265,7 +272,52 @@ const motion_case motion_cases[] = {
     {"GnomeThemeReportsNothing", "ubuntu:GNOME", "", false, true},
     {"NoDesktop", "", "", false, true},
     {"NameMustMatchWhole", "KDEish", "", false, true},
+    {"GnomeSwitchOff", "ubuntu:GNOME", "", false, false, false},
+    {"GnomeSwitchOn", "ubuntu:GNOME", "", false, true, true},
+    {"GnomeSwitchOffUnderKdeEffects", "KDE", "", true, false, false},
+    {"KdeEffectsOffOverGnomeSwitchOn", "KDE", "", false, false, true},
 };
+
+// GNOME's "Reduce animation" switch is read from its settings (the memory
+// backend stands in for the desktop's): off, the desktop asks for no
+// animation; under KDE the switch is left to KDE's own, which Qt reports.
+TEST(DesktopMotionSettings, GnomesSwitchIsReadWhereTheDesktopHasIt)
+{
+    test_support::scoped_env env;
+    env.set("GSETTINGS_BACKEND", "memory");
+    env.set("QT_QPA_PLATFORMTHEME", "");
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, platform::gnome_interface_schema, TRUE) : nullptr;
+    if (schema == nullptr)
+        GTEST_SKIP() << "GNOME's interface settings are not installed";
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_settings_schema_unref(schema);
+    GSettingsBackend* backend = nullptr;
+    g_object_get(settings, "backend", &backend, nullptr);
+    const bool in_memory = backend != nullptr && std::string(G_OBJECT_TYPE_NAME(backend)) == "GMemorySettingsBackend";
+    if (backend != nullptr)
+        g_object_unref(backend);
+    if (!in_memory) {
+        g_object_unref(settings);
+        GTEST_SKIP() << "the settings backend was chosen before the test (not the memory one)";
+    }
+    for (const bool on : {false, true}) {
+        ASSERT_TRUE(g_settings_set_boolean(settings, "enable-animations", on));
+        EXPECT_EQ(platform::gnome_animations(), on);
+        env.set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        EXPECT_EQ(platform::desktop_allows_animation(), on) << "GNOME";
+        env.set("XDG_CURRENT_DESKTOP", "");
+        EXPECT_EQ(platform::desktop_allows_animation(), on) << "no desktop named";
+    }
+    ASSERT_TRUE(g_settings_set_boolean(settings, "enable-animations", false));
+    env.set("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(platform::desktop_allows_animation(),
+              QApplication::isEffectEnabled(Qt::UI_General)) << "KDE's own switch answers there";
+    EXPECT_EQ(platform::gnome_animations("org.example.missing"), std::nullopt);
+    g_settings_reset(settings, "enable-animations");
+    g_object_unref(settings);
+}
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DesktopMotion, testing::ValuesIn(motion_cases),
                          [](const auto& info) { return std::string(info.param.name); });
