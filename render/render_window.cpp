@@ -205,6 +205,14 @@ void render_window::show_cursor(const QCursor& cursor)
         m_surface->container().setCursor(cursor);
 }
 
+void render_window::set_pointer_shown(bool shown)
+{
+    if (shown == m_pointer_shown)
+        return;
+    m_pointer_shown = shown;
+    show_cursor(shown ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
 void render_window::update_cursor(QPoint point)
 {
     if (!m_pointer_shown)

@@ -78,9 +78,12 @@ public:
     // none was yet.
     QImage grab_frame();
 
-    // Switches cursor updates on mouse moves on or off (off while the
-    // pointer is hidden during playback).
-    void set_pointer_shown(bool shown) { m_pointer_shown = shown; }
+    // Hides the pointer over the window (a blank cursor; moves then change
+    // no cursor) or shows it again as the arrow, until the next move
+    // chooses the cursor for its place. The frame hides it while the
+    // controls are faded out.
+    void set_pointer_shown(bool shown);
+    bool pointer_shown() const { return m_pointer_shown; }
 
     render::canvas& canvas() { return m_canvas; }
     // True while frames are drawn with OpenGL.

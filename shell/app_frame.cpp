@@ -56,7 +56,8 @@ app_frame::app_frame(parts with, std::string start_argument, const render::openg
       m_store(with.store),
       m_start(std::move(with.start)),
       m_start_argument(std::move(start_argument)),
-      m_render(new render::render_window(m_window_state, with.context.animate, opengl, use_gpu, this)),
+      m_render(new render::render_window(with.delegate.window_fades() ? *with.delegate.window_fades() : m_window_state,
+                                         with.context.animate, opengl, use_gpu, this)),
       m_logo(new render::logo_window(with.context.jobs.running_jobs, with.context.animate, this)),
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_delegate.folder_vanished(folder); }, this)),
@@ -159,10 +160,10 @@ void app_frame::shut_down()
     (void)m_run.stop(std::chrono::milliseconds(close_grace_ms));
     screen_saver.allow(true);
     if (m_store)
-        save_state();
+        save_window_state(/*recents_only=*/false);
 }
 
-void app_frame::save_state()
+void app_frame::save_window_state(bool recents_only)
 {
     // Settings that cannot be written are left as they were on disk, and
     // the log tells. A run that ends in full screen starts the next one as
@@ -176,10 +177,12 @@ void app_frame::save_state()
         writes.note(m_store->write_string(*address, nullptr, "Address"), nullptr, "Address");
     writes.tell();
     m_delegate.save_recents(*m_store);
-    const auto today = static_cast<std::int32_t>(date_t::now().day_number());
-    m_values.record_features(m_context.feature_usage.load());
-    if (const platform::result<void> saved = m_values.save(*m_store, m_context.secrets, today); !saved)
-        log_line(saved.text());
+    if (!recents_only) {
+        const auto today = static_cast<std::int32_t>(date_t::now().day_number());
+        m_values.record_features(m_context.feature_usage.load());
+        if (const platform::result<void> saved = m_values.save(*m_store, m_context.secrets, today); !saved)
+            log_line(saved.text());
+    }
     if (const platform::io_result written = m_store->save(); !written)
         log_line("The settings file could not be written (" + written.text()
                  + "): it keeps the settings saved before.");

@@ -13,7 +13,12 @@
 // shows nothing; open() places and shows the window and starts the threads.
 // Closing the window (or destroying the frame) stops the run: the closing
 // flag and the exit event are set, every thread is joined, then the
-// placement, "Address", the recent lists and the settings are saved.
+// placement, "Address", the recent lists and the settings are saved. The
+// first three are also written whenever the shown folders change, so that
+// a run that dies starts the next one where the user was.
+//
+// After the idle time (no mouse input) the pointer hides over the render
+// window, as the controls fade; the next mouse input shows it at once.
 // The search box is made when the delegate offers suggestions for it.
 //
 // The frame also hears the desktop: a change of the mount table (a drive
@@ -256,7 +261,21 @@ private:
     void show_error(const std::string& text);
     void on_animation_timer();
     bool frame_timer_wanted() const;
-    void save_state();
+    // Writes the placement, "Address" and the recent lists, and unless
+    // `recents_only` every setting, then the settings file.
+    void save_window_state(bool recents_only);
+    // The pointer over the render window hides once the delegate no longer
+    // wants it (the controls faded out), with a balloon that explains the
+    // view, and shows again when it wants it.
+    void follow_pointer_wanted();
+    // Mouse input (`event` reaching any widget or window of the program):
+    // the delegate is told, and a hidden pointer shows at once. A move that
+    // leaves the pointer where it was (one move seen by several objects, or
+    // made up by the toolkit) counts as none.
+    void note_pointer_input(const QEvent& event);
+    // The background: the dark full-screen colour (theme slot 13) while
+    // media is shown full screen, else slot 11.
+    void follow_background();
     frame_layout_input layout_input() const;
     void create_toolbars();
     // The search box, when the delegate offers suggestions for it.
@@ -292,6 +311,7 @@ private:
     QSocketNotifier* m_mount_notices = nullptr;  // null when the mount table is not watched
     QMetaObject::Connection m_screen_scale;      // the followed screen's scale signal
     int m_moves_asked = 0;
+    QPointF m_last_pointer{-1e9, -1e9};  // global place of the last mouse move seen
     QTimer m_timer;
     QTimer m_animation;
     wait_registry m_registry;

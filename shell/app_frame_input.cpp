@@ -84,15 +84,22 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseMove:
+        wake_timers();
+        note_pointer_input(*event);
+        m_balloon.pointer_moved();
+        return false;
     case QEvent::Enter:
     case QEvent::Leave:
         wake_timers();
         m_balloon.pointer_moved();
         return false;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
+        wake_timers();
+        note_pointer_input(*event);
+        return false;
+    case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -153,6 +160,8 @@ void app_frame::changeEvent(QEvent* event)
         // runs while the window is disabled).
         if (!isEnabled())
             m_balloon.hide();
+        // The next tick dims the window under the pop-up, or lights it again.
+        wake_timers();
         break;
     default: break;
     }

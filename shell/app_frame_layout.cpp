@@ -2,9 +2,11 @@
 // rectangle table, and its full-screen state.
 #include "shell/app_frame.h"
 
+#include "render/colors.h"
 #include "render/logo_window.h"
 #include "render/render_window.h"
 #include "render/resource_cache.h"
+#include "render/theme_colors.h"
 #include "shell/search_edit.h"
 #include "shell/settings_values.h"
 #include "ui/toolbar.h"
@@ -44,8 +46,20 @@ frame_layout_input app_frame::layout_input() const
     return in;
 }
 
+void app_frame::follow_background()
+{
+    const bool dark = m_delegate.full_screen() && m_delegate.view_mode() == te::view_mode::media;
+    const QColor colour = ui::qcolor_from_colorref(ui::theme_color(dark ? 13 : 11));
+    if (palette().color(QPalette::Window) == colour)
+        return;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
+}
+
 void app_frame::update_layout()
 {
+    follow_background();
     const frame_layout before = m_layout;
     m_layout = lay_out_frame(layout_input());
     // A balloon explains what lies under the pointer where it was: once the
@@ -74,6 +88,7 @@ void app_frame::update_layout()
 void app_frame::set_edit_panel(edit_panel* panel)
 {
     m_edit_panel = panel;
+    m_balloon.set_edit_panel(panel);
     update_layout();
 }
 

@@ -9,6 +9,8 @@
 #include "shell/folder_watch.h"
 #include "shell/run_services.h"
 
+#include <QMouseEvent>
+
 namespace te {
 
 namespace {
@@ -55,6 +57,7 @@ void app_frame::on_timer()
             return;
         }
         m_delegate.timer_tick();
+        follow_pointer_wanted();
         if (m_refresh_countdown > 0 && m_context.jobs.media_release_guards == 0 && --m_refresh_countdown == 0)
             m_delegate.reopen();
         if (!m_animation.isActive() && !m_shut_down)
@@ -64,6 +67,31 @@ void app_frame::on_timer()
     } catch (const std::exception& error) {
         log_exception(timer_place, error);
     }
+}
+
+void app_frame::follow_pointer_wanted()
+{
+    const bool wanted = m_delegate.pointer_wanted();
+    if (wanted != m_render->pointer_shown()) {
+        m_render->set_pointer_shown(wanted);
+        m_render->request_frame();
+    }
+    // A balloon explaining what the hidden pointer rests on goes with it.
+    if (!wanted && bubble_shown())
+        m_balloon.hide();
+}
+
+void app_frame::note_pointer_input(const QEvent& event)
+{
+    if (event.type() == QEvent::MouseMove) {
+        const QPointF place = static_cast<const QMouseEvent&>(event).globalPosition();
+        if (place == m_last_pointer)
+            return;
+        m_last_pointer = place;
+    }
+    m_delegate.note_pointer_input();
+    if (!m_render->pointer_shown())
+        follow_pointer_wanted();
 }
 
 void app_frame::on_animation_timer()
@@ -103,6 +131,10 @@ void app_frame::items_changed(const std::vector<folder_path>& folders, bool fold
 {
     if (!folders_changed)
         return;
+    // Where the user is now survives a crash or a kill: the next start opens
+    // here. Only these values are written, not every setting.
+    if (m_store && m_opened && !m_shut_down)
+        save_window_state(/*recents_only=*/true);
     m_watch->watch(folders);
     m_render->setFocus();
 }

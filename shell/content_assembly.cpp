@@ -66,11 +66,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
         case QEvent::KeyPress:
-            m_state.window().note_input();
-            if (m_state.fades().get(view_fade::controls).target != 255) {
-                m_state.aim_fade(view_fade::controls, 255);
-                m_state.request_repaint();
-            }
+            m_state.note_input();
             break;
         default: break;
         }

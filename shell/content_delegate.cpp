@@ -233,6 +233,16 @@ void content_delegate::timer_tick()
         page->on_timer();
 }
 
+bool content_delegate::pointer_wanted() const
+{
+    return m_parts.state.controls_visible();
+}
+
+void content_delegate::note_pointer_input()
+{
+    m_parts.state.note_input();
+}
+
 void content_delegate::follow_shown_properties()
 {
     // The shown item's properties may have been read since its lines were
@@ -263,7 +273,11 @@ bool content_delegate::timers_wanted() const
     // The settings page's row count changes only while an indexing pass or
     // a job runs, which keep the timer going, and the event that ends them
     // wakes it for one more tick: a page shown at rest wakes nothing.
-    return m_parts.state.playback().wants_timer() || m_parts.state.navigation().queries_running() > 0;
+    // After mouse input the timer counts the idle time up to the moment the
+    // controls and the pointer hide, then lets the window sleep.
+    const view_state& state = m_parts.state;
+    return state.playback().wants_timer() || state.navigation().queries_running() > 0 ||
+           state.window().idle_ticks() < view_state::controls_idle_ticks;
 }
 
 bool content_delegate::on_special_key(int key)

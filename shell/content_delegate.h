@@ -12,6 +12,7 @@
 
 #include "foundation/no_copy.h"
 #include "shell/frame_delegate.h"
+#include "shell/render_fades.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,7 @@ public:
         const command_slot& commands;
         std::shared_ptr<search_auto_complete> suggestions;
     };
-    explicit content_delegate(parts with) : m_parts(std::move(with)) {}
+    explicit content_delegate(parts with) : m_parts(std::move(with)), m_window_fades(m_parts.state) {}
 
     // Answers for `frame` (which must outlive its attachment) from now on.
     void attach(app_frame& frame) { m_frame = &frame; }
@@ -74,6 +75,10 @@ public:
     bool view_uses_render() const override;
     bool tests_offered() const override;
     void timer_tick() override;
+    render::window_state_i* window_fades() override { return &m_window_fades; }
+    // The browsing state's controls_visible.
+    bool pointer_wanted() const override;
+    void note_pointer_input() override;
     // Steps the browsing state's fades and every listed item's fade and
     // place; a change asks for a paint and a short period.
     void animation_tick() override;
@@ -118,6 +123,7 @@ private:
     void follow_shown_properties();
 
     parts m_parts;
+    render_fades m_window_fades;
     app_frame* m_frame = nullptr;
     std::function<void(const std::string& text)> m_notice;
     const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last

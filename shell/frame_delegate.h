@@ -28,6 +28,10 @@ namespace platform {
 class registry;
 }
 
+namespace render {
+class window_state_i;
+}
+
 namespace te {
 
 class search_auto_complete;
@@ -81,6 +85,15 @@ public:
     // The frame timer ticked while the window is visible: playback time,
     // fades and the active view's own timer work.
     virtual void timer_tick() {}
+    // The fades the render window draws with (the dimming under a dialog,
+    // the edge shadow); null: none (fully shown, never dimmed).
+    virtual render::window_state_i* window_fades() { return nullptr; }
+    // False once the controls have faded out after the idle time: the
+    // pointer hides over the render window until the next mouse input.
+    virtual bool pointer_wanted() const { return true; }
+    // The pointer moved, or a button or the wheel was used, anywhere in the
+    // window: the idle time starts again and the controls show.
+    virtual void note_pointer_input() {}
     // One tick of the animation timer: fades and gliding places move.
     virtual void animation_tick() {}
     // The animation timer's period, milliseconds: short while something

@@ -19,6 +19,8 @@
 #include "views/media_control.h"
 #include "views/media_view.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 namespace te {
@@ -244,6 +246,11 @@ int frame_reactions::navigation_section() const
 void frame_reactions::show_navigation_section(int section)
 {
     m_parts.navigation.show_section(section);
+}
+
+void frame_reactions::beep()
+{
+    QApplication::beep();
 }
 
 }  // namespace te

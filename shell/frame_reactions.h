@@ -76,6 +76,8 @@ public:
     te::index_folders index_folders() override;
     int navigation_section() const override;
     void show_navigation_section(int section) override;
+    // QApplication::beep.
+    void beep() override;
 
 private:
     // Posts a refresh of the shown items (read again when their files

@@ -133,8 +133,10 @@ bool navigation_state::browse(int delta)
     // it kept.
     m_history.record_focus(left_item_name());
     std::optional<history_entry> reached = m_history.step(delta);
-    if (!reached)
+    if (!reached) {
+        m_shell.beep();  // nothing lies that way
         return false;
+    }
     std::string previous = std::exchange(m_focus_name, std::move(reached->focus_name));
     if (navigate(reached->search))
         return true;

@@ -82,8 +82,8 @@ public:
     // lists it; a refused move keeps the name that was waiting before.
     [[nodiscard]] bool navigate_focusing(const search_t& target, std::string name);
     // Goes one entry back or forward in the history, restoring its focus
-    // name. False when there is no entry there (the caller beeps) or the
-    // navigation was refused.
+    // name. False when there is no entry there (the shell is told to beep)
+    // or the navigation was refused.
     [[nodiscard]] bool browse_back();
     [[nodiscard]] bool browse_forward();
     // Loads `target`'s result without touching history, view or slideshow:

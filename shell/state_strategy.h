@@ -71,6 +71,9 @@ public:
     // Lists `section` in the navigation panel, checks its button under the
     // panel and lays the window out.
     virtual void show_navigation_section(int section) = 0;
+    // Sounds the desktop's short warning sound (Back on the first entry of
+    // the history, Forward on the last).
+    virtual void beep() = 0;
 };
 
 // Reacts to nothing: never full screen, never refuses a navigation, indexes
@@ -98,6 +101,7 @@ public:
     te::index_folders index_folders() override { return {}; }
     int navigation_section() const override { return 0; }
     void show_navigation_section(int) override {}
+    void beep() override {}
 };
 
 }  // namespace te

@@ -37,6 +37,8 @@ public:
     int current(view_fade which) const { return get(which).current; }
     // A new target for `which`, reached at once while animations are off.
     void aim(view_fade which, int target);
+    // `which` jumps to its target.
+    void finish(view_fade which) { m_fades[index_of(which)].finish(); }
     // One animation tick of every fade (not the zoom inset, which its view
     // steps); true when one moved.
     bool step();

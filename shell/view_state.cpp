@@ -74,6 +74,15 @@ bool view_state::screen_saver_allowed() const
     return !m_window.full_screen() && !m_media.slideshow() && !m_media.plays();
 }
 
+void view_state::note_input()
+{
+    m_window.note_input();
+    if (m_fades.get(view_fade::controls).target == 255)
+        return;
+    m_fades.aim(view_fade::controls, 255);
+    request_repaint();
+}
+
 void view_state::request_repaint()
 {
     m_context.events.repaint.set();

@@ -127,6 +127,9 @@ public:
     // last mouse input, while a command or menu runs, while an audio file is
     // shown, and while a dialog has disabled the main window.
     bool controls_visible() const;
+    // Mouse (or key) input: the idle time starts again and the controls
+    // fade in, with a repaint when they were fading out.
+    void note_input();
     // Whether the screen saver and the display's power saving may run: not
     // in full screen, not during a slideshow, and not while media with
     // video or sound plays.

@@ -45,12 +45,14 @@ public:
     te::index_folders index_folders() override { return indexed; }
     int navigation_section() const override { return section; }
     void show_navigation_section(int shown) override { sections.push_back(section = shown); }
+    void beep() override { ++beeps; }
 
     bool refuse_to_leave = false;
     int section = 1;            // the navigation panel's section
     std::vector<int> sections;  // the sections shown, in order
     te::index_folders indexed;
     int focus_changes = 0;
+    int beeps = 0;
     int selection_changes = 0;
     std::vector<int> views;
     std::vector<std::pair<bool, bool>> display_changes;  // (shown item, elements) per report

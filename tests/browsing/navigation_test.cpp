@@ -359,6 +359,44 @@ TEST_F(Navigation, BackAndForwardRestoreTheListAndTheItemShownWhenLeft)
     EXPECT_FALSE(b.state.navigation().browse_forward());
 }
 
+// Back with nothing before, or Forward with nothing after, sounds the
+// warning and changes nothing; a step that goes somewhere is silent.
+TEST_F(Navigation, AStepPastEitherEndOfTheHistoryBeepsAndChangesNothing)
+{
+    struct step {
+        const char* what;
+        bool forward;
+        bool goes;
+    };
+    const auto take = [&](const step& s) {
+        return s.forward ? b.state.navigation().browse_forward() : b.state.navigation().browse_back();
+    };
+    const step on_empty[] = {{"back, empty", false, false}, {"forward, empty", true, false}};
+    for (const step& s : on_empty) {
+        const int beeps = b.shell.beeps;
+        EXPECT_FALSE(take(s)) << s.what;
+        EXPECT_EQ(b.shell.beeps, beeps + 1) << s.what;
+        EXPECT_EQ(b.state.navigation().history().position(), -1) << s.what;
+    }
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
+    b.async.run_all();
+    const step steps[] = {{"forward on the last", true, false},
+                          {"back to the first", false, true},
+                          {"back on the first", false, false},
+                          {"forward to the last", true, true},
+                          {"forward on the last again", true, false}};
+    for (const step& s : steps) {
+        const int beeps = b.shell.beeps;
+        const int position = b.state.navigation().history().position();
+        EXPECT_EQ(take(s), s.goes) << s.what;
+        b.async.run_all();
+        EXPECT_EQ(b.shell.beeps, beeps + (s.goes ? 0 : 1)) << s.what;
+        EXPECT_EQ(b.state.navigation().history().position(), position + (s.goes ? (s.forward ? 1 : -1) : 0)) << s.what;
+    }
+}
+
 TEST_F(Navigation, BackFocusesTheFileSelectedWhenTheFolderWasLeft)
 {
     ASSERT_TRUE(b.state.navigation().navigate(folder(first)));

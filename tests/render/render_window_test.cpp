@@ -122,6 +122,24 @@ TEST_F(RenderWindow, DisablingTheWindowIsALeaveForTheView)
     m_window.setParent(nullptr);
 }
 
+// Hidden, the pointer is a blank cursor that moves over a tool's place do
+// not replace; shown again it is the arrow until a move chooses the cursor
+// of its place.
+TEST_F(RenderWindow, AHiddenPointerStaysBlankOverToolsUntilShownAgain)
+{
+    mouse(QEvent::MouseMove, {50, 50});
+    ASSERT_EQ(m_window.cursor().shape(), Qt::CrossCursor) << "the tool's cursor over its place";
+    m_window.set_pointer_shown(false);
+    EXPECT_FALSE(m_window.pointer_shown());
+    EXPECT_EQ(m_window.cursor().shape(), Qt::BlankCursor);
+    mouse(QEvent::MouseMove, {60, 50});
+    EXPECT_EQ(m_window.cursor().shape(), Qt::BlankCursor) << "a move while hidden chooses no cursor";
+    m_window.set_pointer_shown(true);
+    EXPECT_EQ(m_window.cursor().shape(), Qt::ArrowCursor);
+    mouse(QEvent::MouseMove, {70, 50});
+    EXPECT_EQ(m_window.cursor().shape(), Qt::CrossCursor);
+}
+
 TEST_F(RenderWindow, ToolHoldsThePointerUntilRelease)
 {
     mouse(QEvent::MouseButtonPress, {50, 50});
