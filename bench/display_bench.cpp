@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -83,8 +84,9 @@ const std::string& slideshow_folder()
         for (int i = 1; i < slideshow_photos; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/photo%04d.jpg", i);
-            if (!platform::file_exists(made + name))
-                (void)::link(first.c_str(), (made + name).c_str());
+            // A hard link saves the disk; where none can be made, a copy.
+            if (!platform::file_exists(made + name) && ::link(first.c_str(), (made + name).c_str()) != 0)
+                std::filesystem::copy_file(first, made + name);
         }
         return made;
     }();

@@ -325,7 +325,8 @@ void leave_welcome_page(const std::string& program, const fs::path& home)
     const std::vector<std::string> env = desktop_session::scratch_home_environment(home);
     const pid_t pid = desktop_session::spawn_program({program}, env);
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    (void)std::system("xdotool key Return");
+    if (std::system("xdotool key Return") != 0)
+        std::fprintf(stderr, "start_bench: xdotool could not press Enter: the welcome page may stay\n");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     desktop_session::end_program(pid);
     std::ofstream(marker).put('\n');
