@@ -15,10 +15,12 @@
 #include "metadata/mp4_items.h"
 #include "metadata/property_key.h"
 #include "platform/staged_file.h"
+#include "platform/temp_ledger.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -418,6 +420,10 @@ platform::result<prop::xmp_io::write_notice> update(const te::file_path& path, c
         const plan p = make_plan(source, checked, options);
         platform::staged_file staged(fs, name);
         platform::io_result r = staged.open();
+        // Listed while it exists: a run killed now leaves it for the next start.
+        std::optional<platform::listed_temp> listed;
+        if (r)
+            listed.emplace(staged.temp_path());
         if (r)
             r = write_planned(p, source, staged.file());
         if (r)

@@ -15,6 +15,7 @@
 #include "metadata/xmp_write_support.h"
 #include "platform/file_system.h"
 #include "platform/staged_file.h"
+#include "platform/temp_ledger.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -326,6 +327,8 @@ written update_embedded(const te::file_path& path, const std::function<bool(_Xmp
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
+    // Listed while it exists: a run killed now leaves it for the next start.
+    const platform::listed_temp listed(temp);
     std::optional<written> put = put_in_place(fs, temp, edit, legacy, written_hook);
     if (!put)
         put = put_with_exempi(temp, edit, written_hook);

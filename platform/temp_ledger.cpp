@@ -5,6 +5,7 @@
 #include "platform/path_parts.h"
 #include "platform/temp_names.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -31,7 +32,36 @@ bool has_temp_name(const std::string& path)
     return name_of(path).starts_with(temp_name_prefix);
 }
 
+std::atomic<temp_ledger*> the_run_ledger{nullptr};
+
 }  // namespace
+
+temp_ledger* run_ledger()
+{
+    return the_run_ledger.load(std::memory_order_acquire);
+}
+
+run_ledger_scope::run_ledger_scope(temp_ledger& ledger)
+{
+    the_run_ledger.store(&ledger, std::memory_order_release);
+}
+
+run_ledger_scope::~run_ledger_scope()
+{
+    the_run_ledger.store(nullptr, std::memory_order_release);
+}
+
+listed_temp::listed_temp(std::string temp) : m_ledger(run_ledger()), m_temp(std::move(temp))
+{
+    if (m_ledger && !m_ledger->add(m_temp))
+        m_ledger = nullptr;
+}
+
+listed_temp::~listed_temp()
+{
+    if (m_ledger)
+        m_ledger->remove(m_temp);
+}
 
 temp_ledger::temp_ledger(std::string path) : m_path(std::move(path)) {}
 

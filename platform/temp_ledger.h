@@ -47,4 +47,33 @@ private:
     std::mutex m_lock;
 };
 
+// The run's ledger, which the program's start sets for as long as the
+// scope lives (null before, after, and in tools and tests that set none):
+// writers that make full-size private copies of a file list them there, so
+// that a copy a killed run left behind is removed at the next start.
+temp_ledger* run_ledger();
+
+class run_ledger_scope {
+public:
+    explicit run_ledger_scope(temp_ledger& ledger);
+    ~run_ledger_scope();
+    run_ledger_scope(const run_ledger_scope&) = delete;
+    run_ledger_scope& operator=(const run_ledger_scope&) = delete;
+};
+
+// Lists the temporary file `temp` in the run's ledger (when there is one)
+// while it lives, and strikes it off when it ends (once the file is renamed
+// into place or removed). An unlisted file is written all the same.
+class listed_temp {
+public:
+    explicit listed_temp(std::string temp);
+    ~listed_temp();
+    listed_temp(const listed_temp&) = delete;
+    listed_temp& operator=(const listed_temp&) = delete;
+
+private:
+    temp_ledger* m_ledger = nullptr;
+    std::string m_temp;
+};
+
 }  // namespace platform

@@ -132,6 +132,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     // run's are listed in the same ledger.
     platform::temp_ledger temp_files(te::program_temp_ledger_path());
     (void)temp_files.sweep();
+    const platform::run_ledger_scope listed_copies(temp_files);
     // Attachments an earlier run handed to the desktop's mail program.
     te::sweep_outgoing_mail();
     te::app_context context(platform::make_libsecret_backend());
