@@ -2,8 +2,10 @@
 // properties renamed, its default language stood in for) and the edited
 // text given its names back. One pass each, whatever the declarations; a
 // packet that does not already hold the stand-in names comes back byte for
-// byte.
+// byte. Then the check for RDF that is not XMP (its namespace declarations,
+// its RDF element, shared nodes), in one pass each.
 #include "metadata/xmp_as_written.h"
+#include "metadata/xmp_write_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  || packet.find("tessavorin-kept-uuid:") != std::string_view::npos;
     if (!holds_stand_ins && text != packet)
         std::abort();
+    (void)prop::xmp_io::is_xmp_rdf(packet);
     return 0;
 }

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace prop::xmp_io {
 
@@ -41,10 +44,91 @@ std::string with_meta_element(std::string_view text)
     return wrapped;
 }
 
+constexpr std::string_view rdf_namespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+
+bool is_xml_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The namespace declarations of `text` (xmlns:prefix="uri", and xmlns="uri"
+// under the empty prefix), wherever they stand.
+std::vector<std::pair<std::string_view, std::string_view>> declarations(std::string_view text)
+{
+    std::vector<std::pair<std::string_view, std::string_view>> found;
+    constexpr std::string_view xmlns = "xmlns";
+    for (auto at = text.find(xmlns); at != std::string_view::npos; at = text.find(xmlns, at + 1)) {
+        if (at == 0 || !is_xml_space(text[at - 1]))
+            continue;
+        std::size_t i = at + xmlns.size();
+        std::string_view prefix;
+        if (i < text.size() && text[i] == ':') {
+            const std::size_t begin = ++i;
+            while (i < text.size() && !is_xml_space(text[i]) && text[i] != '=')
+                ++i;
+            prefix = text.substr(begin, i - begin);
+        }
+        while (i < text.size() && is_xml_space(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        while (i < text.size() && is_xml_space(text[i]))
+            ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            continue;
+        const auto close = text.find(text[i], i + 1);
+        if (close == std::string_view::npos)
+            break;
+        found.emplace_back(prefix, text.substr(i + 1, close - i - 1));
+    }
+    return found;
+}
+
 }  // namespace
+
+bool is_xmp_rdf(std::string_view text)
+{
+    const auto declared = declarations(text);
+    const auto binds_rdf = [&](std::string_view prefix) {
+        return std::any_of(declared.begin(), declared.end(),
+                           [&](const auto& d) { return d.first == prefix && d.second == rdf_namespace; });
+    };
+    // The first element named RDF (the one that holds the packet's nodes)
+    // is RDF's own.
+    for (auto at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && !is_xml_space(text[end]) && text[end] != '>' && text[end] != '/')
+            ++end;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        const auto colon = name.rfind(':');
+        const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        if (local != "RDF")
+            continue;
+        if (!binds_rdf(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon)))
+            return false;
+        break;
+    }
+    // No node shared through rdf:nodeID.
+    for (const auto& [prefix, uri] : declared) {
+        if (uri != rdf_namespace || prefix.empty())
+            continue;
+        const std::string attribute = std::string(prefix) + ":nodeID";
+        for (auto at = text.find(attribute); at != std::string_view::npos; at = text.find(attribute, at + 1)) {
+            std::size_t i = at + attribute.size();
+            while (i < text.size() && is_xml_space(text[i]))
+                ++i;
+            if (at > 0 && is_xml_space(text[at - 1]) && i < text.size() && text[i] == '=')
+                return false;
+        }
+    }
+    return true;
+}
 
 bool parse_packet(_Xmp* xmp, std::string_view text)
 {
+    if (!is_xmp_rdf(text))
+        return false;
     const std::string wrapped = with_meta_element(text);
     return exempi::xmp_parse(xmp, wrapped.data(), wrapped.size());
 }

@@ -48,10 +48,17 @@ std::string toolkit_error(const char* what);
 // True when the packet has the property.
 bool has_property(_Xmp* xmp, const char* schema, const char* name);
 
+// False for RDF that is not XMP, which the toolkit's parse would flatten
+// into a packet of other values: an element named RDF outside RDF's
+// namespace (its properties would be dropped), or nodes shared through
+// rdf:nodeID (their properties would be moved to the top and mixed with
+// those of the nodes that refer to them). Other text is taken as is.
+bool is_xmp_rdf(std::string_view text);
+
 // Parses the packet `text` into `xmp`, also when its RDF stands bare, with
 // no x:xmpmeta element around it (the XMP standard allows that; the
 // toolkit's parse would take such a packet for an empty one). False when
-// the toolkit cannot parse it.
+// it is RDF that is not XMP (is_xmp_rdf) or the toolkit cannot parse it.
 [[nodiscard]] bool parse_packet(_Xmp* xmp, std::string_view text);
 
 // Sets a simple property to `text`.

@@ -303,6 +303,24 @@ TEST(XmpSidecar, EmptySidecarStartsEmpty)
     EXPECT_EQ(exif_value(exiftool_xml(dir / "shot.xmp"), "XMP-dc:Title"), "T");
 }
 
+constexpr const char* rdf_namespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+
+// A sidecar whose rdf:RDF (prefix rdf, namespace `rdf_uri`) holds `nodes`.
+std::string rdf_sidecar(const std::string& rdf_uri, const std::string& nodes)
+{
+    return "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='" + rdf_uri + "'>" + nodes + "</rdf:RDF></x:xmpmeta>";
+}
+
+const std::string one_property =
+    "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:format>image/x-test</dc:format>"
+    "</rdf:Description>";
+
+const std::string shared_node =
+    "<rdf:Description rdf:about='' xmlns:xmpRights='http://ns.adobe.com/xap/1.0/rights/'>"
+    "<xmpRights:UsageTerms rdf:nodeID='terms'/></rdf:Description>"
+    "<rdf:Description rdf:nodeID='terms' xmlns:ex='http://example.com/ns/'><ex:a>one</ex:a><ex:b>two</ex:b>"
+    "</rdf:Description>";
+
 TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
 {
     struct bad_sidecar {
@@ -312,6 +330,23 @@ TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
     const bad_sidecar cases[] = {
         {"NotXml", [](const temp_folder& d) { d.write("shot.xmp", "\x89PNG this is no XMP <<<"); }},
         {"Folder", [](const temp_folder& d) { std::filesystem::create_directory(d / "shot.xmp"); }},
+        // RDF that is not XMP, which the toolkit's parse flattens: a node
+        // shared through rdf:nodeID (its properties were moved to the top,
+        // mixed with the referring node's), the RDF namespace misspelt (the
+        // only property was dropped), a typed node at the top.
+        {"SharedNode", [](const temp_folder& d) { d.write("shot.xmp", rdf_sidecar(rdf_namespace, shared_node)); }},
+        {"SharedNodeOtherPrefix", [](const temp_folder& d) {
+             d.write("shot.xmp", rdf_sidecar(rdf_namespace, "<r:Description r:about='' xmlns:r='" + std::string(rdf_namespace)
+                                                                + "' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                                                                  "<dc:source r:nodeID = 'n'/></r:Description>"));
+         }},
+        {"RdfNamespaceMisspelt", [](const temp_folder& d) {
+             d.write("shot.xmp", rdf_sidecar("http://www.w3.org/1999/02/22-rdf-syntax-ns", one_property));
+         }},
+        {"TypedNodeAtTheTop", [](const temp_folder& d) {
+             d.write("shot.xmp", rdf_sidecar(rdf_namespace, "<dc:Thing rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                                                            "<dc:format>x</dc:format></dc:Thing>"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
