@@ -47,6 +47,10 @@ public:
         // of what follows their header.
         const bool entries = parent.type == box_type("stsd");
         while (end - at >= 8) {
+            if (const std::uint64_t padding = padding_at(at, end, depth); padding != 0) {
+                at += padding;
+                continue;
+            }
             parent.children.push_back(read_box(at, end, depth, /*enter=*/!entries));
             at = parent.children.back().end();
         }
@@ -55,6 +59,24 @@ public:
     }
 
 private:
+    // 4 when the word at `at` is a 32-bit size of 0 that is padding, not a
+    // box: inside a box, where a box must end by the parent's end, when 12
+    // bytes remain there; at the top level, when it is not followed by a
+    // four-character type (a box of size 0 there runs to the end of the
+    // file). 0 otherwise.
+    std::uint64_t padding_at(std::uint64_t at, std::uint64_t end, int depth)
+    {
+        std::array<std::uint8_t, 8> head{};
+        if (!m_source.read(at, head) || te::load_be32(head.data()) != 0)
+            return 0;
+        if (++m_count > max_boxes)
+            throw std::runtime_error("MP4: more than 100000 boxes");
+        if (depth > 0)
+            return end - at >= 12 ? 4 : 0;
+        const bool named = std::all_of(head.begin() + 4, head.end(), [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+        return named ? 0 : 4;
+    }
+
     // The box at `at`, which must end by `end`; its children read too when
     // `enter` and it is of a container type. Throws when it cannot be read,
     // its size does not fit, or a cap is passed.
@@ -70,8 +92,13 @@ private:
         box.type = te::load_be32(head.data() + 4);
         box.size = te::load_be32(head.data());
         box.header = 8;
-        if (box.size == 0)
-            throw std::runtime_error("MP4: a box without a size (to the end of the file) is not supported");
+        if (box.size == 0) {
+            // Only a top-level box runs to the end of the file.
+            if (depth > 0)
+                throw std::runtime_error("MP4: Invalid atom size");
+            box.size = end - at;
+            box.to_end = true;
+        }
         if (box.size == 1) {
             if (end - at < 16 || !m_source.read(at + 8, std::span(head).subspan(8, 8)))
                 throw std::runtime_error("MP4: failed to read 64 bit offset");

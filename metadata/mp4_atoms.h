@@ -33,6 +33,7 @@ struct atom_t {
     std::uint32_t type = 0;         // box_type of its four characters
     std::uint32_t header = 0;       // 8, or 16 with a 64-bit size
     std::uint64_t first_child = 0;  // where children start (containers only)
+    bool to_end = false;            // a top-level box stored with size 0: to the end of the file
     std::vector<atom_t> children;   // in file order
 
     std::uint64_t end() const { return offset + size; }
@@ -57,9 +58,13 @@ struct atom_tree {
     std::uint32_t brand = 0;
 };
 
-// Reads the box tree of `source`. Fails (EBADMSG with the cause) when a
-// box's size is below its header or runs past its parent, a box has the
-// size 0 ("to the end"), a "meta" box has its "hdlr" at neither known place,
+// Reads the box tree of `source`. A 32-bit size of 0 inside a box is 4
+// bytes of padding (the next box starts after it); at the top level it is
+// a last box that runs to the end of the file (atom_t::to_end), unless no
+// four-character type follows (padding again). Fails (EBADMSG with the
+// cause) when a box's size is below its header or runs past its parent, a
+// box inside another has the size 0 with fewer than 12 bytes of the parent
+// left, a "meta" box has its "hdlr" at neither known place,
 // the top-level boxes do not end exactly at the end of the file, or the caps
 // are passed. The brand is left 0 when "ftyp" names no accepted brand (see
 // atom_tree::brand).

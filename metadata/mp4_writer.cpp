@@ -139,6 +139,8 @@ void grow_sizes(plan& p, const std::vector<const atom_t*>& boxes, std::int64_t d
     if (delta == 0)
         return;
     for (const atom_t* box : boxes) {
+        if (box->to_end)
+            continue;  // stored as 0: it still runs to the end of the file
         const std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::int64_t>(box->size) + delta);
         if (box->has_large_size()) {
             std::vector<std::uint8_t> field(8);
@@ -225,10 +227,17 @@ void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, 
     std::vector<std::uint8_t> payload(xmp_uuid.begin(), xmp_uuid.end());
     payload.insert(payload.end(), updated->begin(), updated->end());
     std::vector<std::uint8_t> bytes = wrap(box_type("uuid"), {}, payload);
-    if (box)
+    if (box) {
         p.splices.push_back({box->offset, box->size, std::move(bytes)});
-    else
-        p.splices.push_back({root.size, 0, std::move(bytes)});
+        return;
+    }
+    // A last box stored with size 0 runs to the end of the file: a new box
+    // behind it would become part of it, so the new box goes before it.
+    if (!root.children.empty() && root.children.back().to_end) {
+        p.splices.push_back({root.children.back().offset, 0, std::move(bytes)});
+        return;
+    }
+    p.splices.push_back({root.size, 0, std::move(bytes)});
 }
 
 // The Created date an edit asks for, also one after today (which readers

@@ -12,7 +12,10 @@
 // Other readers walk the chunks and take the form's size on trust no more
 // than that: a form whose chunks end the file although its size says less
 // or more (a writer that counted its own header, or left its index out) is
-// taken as ending the file, and its size is set right when it grows.
+// taken as ending the file, and its size is set right when it grows. Bytes
+// after a form whose chunks end where its size says, which do not walk as
+// chunks (a writer's leftovers), are no part of it: a packet that grows the
+// form goes before them, and they stay as they are.
 #include "metadata/xmp_placement.h"
 
 #include <cstring>
@@ -39,6 +42,10 @@ struct avi_layout {
     bool has_packet = false;
     std::size_t packet_chunk = 0;
     std::size_t packet_size = 0;
+    // Bytes after the form that are neither chunks nor another form (a
+    // writer's leftovers, which players ignore): kept as they are, after
+    // the form.
+    bool trailing = false;
 };
 
 // None for bytes that are no AVI whose first form's chunks walk cleanly
@@ -58,15 +65,27 @@ std::optional<avi_layout> read_avi_layout(std::span<const std::uint8_t> avi)
         return avi.size() - at >= 4 && std::memcmp(avi.data() + at, "RIFF", 4) == 0;
     };
     std::size_t at = 12;
-    while (at < avi.size() && !next_form_at(at)) {
-        if (avi.size() - at < 8)
+    // Where the walk stood when it reached the stated end exactly: what
+    // follows there may be leftovers rather than chunks.
+    std::optional<avi_layout> at_stated_end;
+    const auto not_a_chunk = [&]() -> std::optional<avi_layout> {
+        if (!at_stated_end)
             return std::nullopt;
+        at_stated_end->form_end = static_cast<std::size_t>(stated_end);
+        at_stated_end->trailing = true;
+        return at_stated_end;
+    };
+    while (at < avi.size() && !next_form_at(at)) {
+        if (at == stated_end)
+            at_stated_end = layout;
+        if (avi.size() - at < 8)
+            return not_a_chunk();
         const std::uint64_t size = riff_le32(avi, at + 4);
         if (size > avi.size() - at - 8)
-            return std::nullopt;
+            return not_a_chunk();
         if (std::memcmp(avi.data() + at, "_PMX", 4) == 0) {
             if (layout.has_packet)
-                return std::nullopt;
+                return at_stated_end ? not_a_chunk() : std::nullopt;
             layout.has_packet = true;
             layout.packet_chunk = at;
             layout.packet_size = static_cast<std::size_t>(size);
@@ -106,7 +125,7 @@ void put_chunk(std::vector<std::uint8_t>& out, std::string_view packet)
 std::string avi_sidecar_reason(std::span<const std::uint8_t> avi)
 {
     const auto layout = read_avi_layout(avi);
-    if (layout && layout->form_end != avi.size())
+    if (layout && !layout->trailing && layout->form_end != avi.size())
         return "another RIFF form follows its first one (a large AVI), which a longer packet would move";
     return {};
 }
@@ -134,12 +153,16 @@ std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::ui
         }
     }
     const std::uint64_t form_size = layout->form_end - 8 + 8 + packet.size() + packet.size() % 2;
-    if (layout->form_end != avi.size() || form_size > 0xFFFFFFFFu)
+    if ((layout->form_end != avi.size() && !layout->trailing) || form_size > 0xFFFFFFFFu)
         return std::nullopt;
     if (layout->has_packet)
         std::memcpy(out.data() + layout->packet_chunk, "JUNK", 4);
+    // The leftovers after the form follow it still, byte for byte.
+    const std::vector<std::uint8_t> after(out.begin() + static_cast<std::ptrdiff_t>(layout->form_end), out.end());
+    out.resize(layout->form_end);
     put_chunk(out, packet);
     put_riff_le32(out.data() + 4, form_size);
+    out.insert(out.end(), after.begin(), after.end());
     return out;
 }
 

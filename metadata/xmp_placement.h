@@ -45,17 +45,32 @@ namespace prop::xmp_io {
                                                                           std::string_view guid,
                                                                           std::string_view extended);
 
+// The JPEG `placed`, made of `original` by changing segments before its
+// first scan only (every JPEG writer here ends with it), with its
+// multi-picture index (the "MPF" APP2 segment)
+// made true again: the offsets of the pictures after the first one's end
+// (a preview, a gain map), counted from the index's own TIFF header,
+// follow the bytes that moved, and the first picture's length follows its
+// segments. `placed` as it is when it has no such index or one that does
+// not walk, or is not `original` with only its segments changed; entries
+// that point at no picture stay as they are.
+[[nodiscard]] std::vector<std::uint8_t> jpeg_with_mpf_kept(std::span<const std::uint8_t> original,
+                                                           std::vector<std::uint8_t> placed);
+
 // The XMP packet (tag 700 of the first directory) of a classic TIFF, in
 // either byte order (empty when it has none). None for bytes that are no
 // classic TIFF (BigTIFF too) or whose first directory or packet lies
 // outside them.
 [[nodiscard]] std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
 
-// The TIFF with `packet` appended (at an even offset) as its XMP: an entry
-// for tag 700 is pointed at it, or, when the first directory has none, a
-// copy of that directory with the entry added is appended too and the
-// header pointed at it. None when tiff_packet gives none or the result
-// would pass 4 GiB.
+// The TIFF with `packet` as its XMP. A TIFF that has a packet keeps it
+// where it is when the new one fits there (white space fills the rest
+// before its end marker) or when it ends the file; else the new packet is
+// appended (at an even offset) and the old one's bytes zeroed, so no text
+// an edit removed stays in the file. A TIFF without a packet gets a copy
+// of its first directory with an entry for tag 700 appended, the header
+// pointed at it, and the packet after it. None when tiff_packet gives none
+// or the result would pass 4 GiB.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
 
@@ -119,13 +134,15 @@ std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3);
 // when it has none). None when the bytes are no AVI whose first form's
 // chunks walk cleanly, up to the next form or to the end of the file (a
 // form whose chunks end the file is taken as ending there, whatever its
-// size says), or hold two packets.
+// size says; bytes after a form that ends where its size says, which walk
+// as no chunk, are leftovers outside it), or hold two packets.
 [[nodiscard]] std::optional<std::string> avi_packet(std::span<const std::uint8_t> avi);
 
 // The AVI with `packet` in that chunk, no picture or sound chunk moved: in
 // the old chunk's place when it is no longer (filled with white space
 // before its end marker), else appended to the first form when that form
-// ends the file (an old chunk becomes "JUNK"). None when avi_packet gives
+// ends the file or only leftovers follow it, which stay after it byte for
+// byte (an old chunk becomes "JUNK"). None when avi_packet gives
 // none, or the packet is longer and another form follows the first.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi,
                                                                        std::string_view packet);

@@ -88,6 +88,13 @@ const neighbour_case neighbour_cases[] = {
                                          "[QuickTime] HandlerVendorID"}},
     {"Mp4Co64WithMetadataTrack", "camera64.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
     {"Mp3Id3v24ExtendedHeader", "extended24.mp3", {"[File] ID3Size"}},
+    // Shapes players take that were refused: an AVI with leftover bytes
+    // after its RIFF form (kept after it), an M4A whose last box has the
+    // size 0 (to the end of the file): its movie box, or its media data.
+    {"AviWithBytesAfterItsForm", "trailing.avi", {}},
+    {"M4aWhoseMovieBoxRunsToTheEnd", "open-moov.m4a", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
+    {"M4aWhoseMediaDataRunsToTheEnd", "open-mdat.m4a",
+     {"[ItemList] Keyword", "[ItemList] RatingPercent", "[QuickTime] MediaDataOffset"}},
 };
 
 std::vector<std::string> sorted_fields(const std::string& path, const std::vector<std::string>& changed)
@@ -300,6 +307,47 @@ TEST(XmpInMedia, AnId3ExtendedHeaderStaysAndItsCrcHolds)
             EXPECT_EQ(stored, crc);
         }
     }
+}
+
+// A zero word inside an MP4 box is padding, as the readers take it: the
+// write goes through, keeps it where it was, and reads back. No other
+// program reads past it, so the file is also checked with it taken out.
+TEST(XmpInMedia, AZeroWordInsideAnMp4BoxIsPaddingKeptByTheWrite)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "padded.m4a");
+    const std::string before = read_file(path);
+    const std::size_t moov = before.find("moov") - 4;
+    ASSERT_EQ(before.substr(moov + 8, 4), std::string(4, '\0'));
+    ASSERT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "Old title");
+
+    const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
+    ASSERT_TRUE(result.ok()) << result.text();
+    std::string written = read_file(path);
+    EXPECT_EQ(written.substr(0, moov), before.substr(0, moov)) << "the media data before the movie box";
+    EXPECT_EQ(written.substr(moov + 4, 8), std::string("moov") + std::string(4, '\0'));
+    const prop::set read = writer_checks::read_back(path);
+    EXPECT_EQ(read.get_int(prop::rating, 0), 3);
+    EXPECT_EQ(std::string(read.get_text(prop::title, "")), "Old title");
+
+    // The padding taken out again: what other programs read.
+    const auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(written[at + i]);
+        return v;
+    };
+    const std::uint32_t size = be32(moov) - 4;
+    written.erase(moov + 8, 4);
+    for (std::size_t i = 0; i < 4; ++i)
+        written[moov + i] = static_cast<char>(size >> (24 - 8 * i));
+    const std::string unpadded = dir / "unpadded.m4a";
+    write_bytes(unpadded, written);
+    EXPECT_EQ(writer_checks::ffmpeg_errors(unpadded), "");
+    EXPECT_FALSE(writer_checks::frame_digests(unpadded).empty());
+    const std::string xml = writer_checks::exiftool_xml(unpadded);
+    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "3");
+    EXPECT_EQ(writer_checks::exif_value(xml, "ItemList:Title"), "Old title");
 }
 
 // Files whose blocks end early or say more than they hold: the write is
