@@ -252,11 +252,11 @@ bool reads_back(const std::string& path, _Xmp* put)
     return parsed && holds_every_value(read.get(), put);
 }
 
-// Lets Exempi put the edited packet into the file `path`; `written_hook`
-// (when set) sees the file once the handler has closed it, before it is
-// read back.
-written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit,
-                        const handler_hook& written_hook)
+// Lets Exempi put the edited packet into the file `path`, then runs `step`
+// (when set) on it; `written_hook` (when set) sees the file after both,
+// before it is read back.
+written put_with_exempi(platform::write_fs_i& fs, const std::string& path, const std::function<bool(_Xmp*)>& edit,
+                        const copy_step& step, const handler_hook& written_hook)
 {
     const xmp_file file(exempi::xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
@@ -277,6 +277,10 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
     const bool put = exempi::xmp_files_put_xmp(file.get(), xmp.get());
     if (!exempi::xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
         return refused(EIO, toolkit_error("the XMP packet could not be written"));
+    if (step) {
+        if (const written stepped = step(fs, path); !stepped)
+            return stepped;
+    }
     if (written_hook)
         written_hook(path);
     if (!reads_back(path, xmp.get()))
@@ -315,7 +319,8 @@ written put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, con
 
 // The embedded write: private copy, Exempi, EXIF rating, rename.
 written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
-                        platform::write_fs_i& fs, const legacy_edit* legacy, const handler_hook& written_hook)
+                        platform::write_fs_i& fs, const legacy_edit* legacy, const handler_hook& written_hook,
+                        const copy_step& toolkit_step)
 {
     const std::string original = platform::write_target(path.str());
     const std::string name = std::string(path.name().c_str());
@@ -331,7 +336,7 @@ written update_embedded(const te::file_path& path, const std::function<bool(_Xmp
     const platform::listed_temp listed(temp);
     std::optional<written> put = put_in_place(fs, temp, edit, legacy, written_hook);
     if (!put)
-        put = put_with_exempi(temp, edit, written_hook);
+        put = put_with_exempi(fs, temp, edit, toolkit_step, written_hook);
     if (!*put) {
         (void)fs.unlink(temp);
         return *put;

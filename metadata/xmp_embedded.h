@@ -16,6 +16,12 @@ namespace prop::xmp_io {
 // is read back (tests damage it here, as a faulty write would).
 using handler_hook = std::function<void(const std::string& copy)>;
 
+// A change the toolkit's handler leaves undone, made to the private copy
+// `copy` once the handler has written it and before it is read back (the
+// texts of an ASF file's own object that an edit removes): a failure keeps
+// the file as it was.
+using copy_step = std::function<written(platform::write_fs_i& fs, const std::string& copy)>;
+
 // Writes the packet that `edit` makes of the file's packet into the file
 // `path`, with the EXIF patch `patch` (none: no patch) and, for a JPEG,
 // the IPTC and EXIF changes `legacy` (null: none). Fails, the file
@@ -24,9 +30,10 @@ using handler_hook = std::function<void(const std::string& copy)>;
 // written copy does not read back with every value of the edited packet;
 // with ENOTSUP and the reason when it is a sound MP3 or AVI of a shape
 // that has no place for the packet (its edit belongs in the sidecar).
+// `toolkit_step` (when set) runs on a copy the toolkit's handler wrote.
 written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
                         platform::write_fs_i& fs, const legacy_edit* legacy = nullptr,
-                        const handler_hook& written_hook = {});
+                        const handler_hook& written_hook = {}, const copy_step& toolkit_step = {});
 
 // True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
 // frames have no place for a packet, and rewriting them as a later version

@@ -7,10 +7,12 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/file_path.h"
+#include "metadata/asf_content.h"
 #include "metadata/edit_check.h"
 #include "metadata/exif_iptc_in_step.h"
 #include "metadata/file_type.h"
 #include "metadata/metadata_edits.h"
+#include "metadata/property_key.h"
 #include "metadata/xmp_edit.h"
 #include "metadata/xmp_embedded.h"
 #include "metadata/xmp_as_written.h"
@@ -40,6 +42,39 @@ written write_instead_to_sidecar(const te::file_path& path, const metadata_edits
         result->notice = "the edit was saved in the sidecar " + std::string(sidecar.name().c_str()) + ", as "
                          + std::string(path.name().c_str()) + " cannot hold it: " + reason;
     return result;
+}
+
+// The step that clears the texts of an ASF file's Content Description
+// object that `edits` removes (see metadata/asf_content.h): the title,
+// the author (the program's Artist), the copyright, and the description
+// (its Description, and its Comment, which readers take from there); none
+// for other files, or when nothing there is removed.
+copy_step asf_removals(const te::file_path& path, const metadata_edits& edits)
+{
+    const std::string ext = lower_extension(path);
+    if (ext != ".wma" && ext != ".wmv" && ext != ".asf")
+        return {};
+    const auto removes = [&](std::initializer_list<const prop::key*> keys) {
+        bool removed = false;
+        for (const prop::key* k : keys) {
+            if (!edits.values.is_null(k))
+                return false;
+            removed = removed || !edits.removed.is_null(k);
+        }
+        return removed;
+    };
+    asf::text_set cleared{};
+    cleared[static_cast<std::size_t>(asf::text::title)] = removes({prop::title});
+    cleared[static_cast<std::size_t>(asf::text::author)] = removes({prop::artist});
+    cleared[static_cast<std::size_t>(asf::text::copyright)] = removes({prop::copyright});
+    cleared[static_cast<std::size_t>(asf::text::description)] = removes({prop::description, prop::comment});
+    if (std::none_of(cleared.begin(), cleared.end(), [](bool b) { return b; }))
+        return {};
+    return [cleared](platform::write_fs_i& fs, const std::string& copy) -> written {
+        if (const platform::result<void> r = asf::clear_texts(fs, copy, cleared); !r)
+            return written::failure(r);
+        return write_notice{};
+    };
 }
 
 // The write of update() once its edits are checked.
@@ -88,7 +123,7 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         for (str::cached tag : subject_of(xmp))
             written_tags->emplace_back(tag.c_str());
         return true;
-    }, patch, fs, jpeg ? &legacy : nullptr);
+    }, patch, fs, jpeg ? &legacy : nullptr, {}, asf_removals(path, edits));
     if (!result && result.error().error == ENOTSUP)
         return write_instead_to_sidecar(path, edits, options, fs, result.text());
     return result;

@@ -309,6 +309,62 @@ TEST(XmpInMedia, AnId3ExtendedHeaderStaysAndItsCrcHolds)
     }
 }
 
+// A text removed from a Windows Media file is gone for every reader: the
+// toolkit's handler copies the packet's title, creator, rights and
+// description into the file's own Content Description object, but left
+// the old texts there once the packet no longer had them, and reported
+// success. Every other field, and the sound and pictures, stay as they were.
+TEST(XmpInMedia, ATextRemovedFromAWindowsMediaFileIsGoneForEveryReader)
+{
+    struct removal {
+        const char* name;
+        const char* fixture;
+        const prop::key* key;
+        const char* field;      // exiftool's "[ASF] Name"
+        const char* ffmpeg_tag;  // what FFmpeg reads it as
+        const prop::key* read;  // what the program reads it as
+    };
+    const removal cases[] = {
+        {"Title", "described.wma", prop::title, "[ASF] Title", "title", prop::title},
+        {"Copyright", "described.wma", prop::copyright, "[ASF] Copyright", "copyright", prop::copyright},
+        {"Description", "described.wma", prop::description, "[ASF] Description", "comment", prop::comment},
+        {"CommentReadFromTheDescription", "described.wma", prop::comment, "[ASF] Description", "comment", prop::comment},
+        {"ArtistReadFromTheAuthor", "described.wma", prop::artist, "[ASF] Author", "artist", prop::artist},
+        {"VideoTitle", "clip.wmv", prop::title, "[ASF] Title", "title", prop::title},
+    };
+    const auto without_xmp = [](std::vector<std::string> fields) {
+        std::erase_if(fields, [](const std::string& f) { return f.starts_with("[XMP-"); });
+        return fields;
+    };
+    const auto ffmpeg_tag = [](const std::string& path, const std::string& tag) {
+        return test_support::run_program({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
+                                          "default=nw=1:nk=1", path}).text;
+    };
+    for (const removal& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.fixture);
+        const std::vector<std::string> changed{c.field, "[ASF] FileLength"};
+        const std::vector<std::string> before = without_xmp(sorted_fields(path, changed));
+        const std::string frames = writer_checks::frame_digests(path);
+        ASSERT_NE(ffmpeg_tag(path, c.ffmpeg_tag), "");
+        ASSERT_NE(std::string(writer_checks::read_back(path).get_text(c.read, "")), "");
+
+        prop::metadata_edits edits;
+        edits.removed.set_string(c.key, "-");
+        const auto result = prop::update_metadata(te::file_path(path), edits, {});
+        ASSERT_TRUE(result.ok()) << result.text();
+
+        EXPECT_EQ(without_xmp(sorted_fields(path, changed)), before);
+        const auto all = sorted_fields(path, {});
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const std::string& f) { return f.starts_with(c.field); }), 0);
+        EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), "");
+        EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(c.read, "")), "");
+        EXPECT_EQ(writer_checks::frame_digests(path), frames);
+        EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
+    }
+}
+
 // A zero word inside an MP4 box is padding, as the readers take it: the
 // write goes through, keeps it where it was, and reads back. No other
 // program reads past it, so the file is also checked with it taken out.

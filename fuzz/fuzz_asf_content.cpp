@@ -1,0 +1,40 @@
+// Fuzz target: the ASF header walk and the Content Description texts
+// cleared in it (and their repeats in the Extended Content Description).
+// Every length comes from the input; no read may leave it, and a header
+// rewritten with texts cleared must walk again, no longer, with them empty,
+// the others as they were, and nothing left to clear.
+#include "metadata/asf_content.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    const auto lengths = prop::asf::text_lengths(bytes);
+    if (!lengths)
+        return 0;
+    // The header object alone, as the file step reads it.
+    std::uint64_t stated = 0;
+    for (int i = 7; i >= 0; --i)
+        stated = stated << 8 | bytes[16 + static_cast<std::size_t>(i)];
+    const auto header = bytes.first(static_cast<std::size_t>(stated));
+    prop::asf::text_set cleared{};
+    for (std::size_t i = 0; i < prop::asf::text_count; ++i)
+        cleared[i] = (size + i) % 2 == 0;
+    const auto out = prop::asf::header_with_texts_cleared(header, cleared);
+    if (!out)
+        std::abort();  // a header that walks is always rewritten
+    const auto again = prop::asf::text_lengths(*out);
+    if (!again || out->size() > header.size())
+        std::abort();
+    for (std::size_t i = 0; i < prop::asf::text_count; ++i)
+        if ((*again)[i] != (cleared[i] ? 0 : (*lengths)[i]))
+            std::abort();
+    // Nothing is left to clear.
+    const auto twice = prop::asf::header_with_texts_cleared(*out, cleared);
+    if (!twice || *twice != *out)
+        std::abort();
+    return 0;
+}

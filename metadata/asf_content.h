@@ -1,0 +1,61 @@
+// metadata/asf_content.h: the texts of an ASF file's Content Description
+// object (Windows Media audio and video: title, author, copyright,
+// description, rating) made empty, for an edit that removes them. The XMP
+// toolkit's handler copies a packet's title, creator, rights and
+// description into that object when the packet has them, but leaves the
+// object's old texts when the packet no longer has them, so every reader
+// would still show a removed title.
+//
+// Only the header object changes: the object's cleared texts go, and so
+// do the Extended Content Description object's descriptors that repeat
+// them under the same name ("title", "author", "copyright",
+// "description", as FFmpeg writes and reads them); the header's size and
+// the File Properties object's file size shrink by as much, and the data
+// and index objects that follow move up (their entries count packets, not
+// bytes). Outside bytes are walked with checked ranges.
+// Pure functions over bytes, any thread; the file step works through a
+// write_fs_i.
+#pragma once
+
+#include "platform/result.h"
+#include "platform/write_fs.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace prop::asf {
+
+// The five texts of the Content Description object, in their stored order.
+enum class text { title, author, copyright, description, rating };
+inline constexpr std::size_t text_count = 5;
+
+// Which texts to clear: one flag per text, indexed by `text`.
+using text_set = std::array<bool, text_count>;
+
+// The stored byte lengths of the texts of the header object `header` (the
+// file's first bytes, at least the whole header object); none when they do
+// not begin with an ASF header object whose objects walk inside it; all
+// zero when it has no Content Description object.
+[[nodiscard]] std::optional<std::array<std::uint16_t, text_count>> text_lengths(std::span<const std::uint8_t> header);
+
+// The header object `header` (exactly its stated size) with the texts of
+// `cleared` made empty and their repeats gone, its size, and the file size
+// of its File Properties object, made smaller by as much; none when it
+// does not walk (as text_lengths). An Extended Content Description whose
+// descriptors do not walk stays as it is. `header` itself when nothing is
+// to clear.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> header_with_texts_cleared(std::span<const std::uint8_t> header,
+                                                                                 const text_set& cleared);
+
+// Clears the texts of `cleared` in the ASF file `path` in place (the
+// header rewritten, the rest of the file moved up, the file cut by as
+// much) and reads them back cleared. Fails (EBADMSG) when the file is no
+// ASF whose header walks, or with the write's errno value; a failure may
+// leave `path` changed, so it is for a private copy.
+[[nodiscard]] platform::result<void> clear_texts(platform::write_fs_i& fs, const std::string& path, const text_set& cleared);
+
+}  // namespace prop::asf
