@@ -101,8 +101,16 @@ void media_playback::timer_tick()
         slideshow_tick();
     for (const auto& element : m_media.elements())
         element->request_scaled_picture(m_services);
-    m_fades.aim(view_fade::dim, m_window.main_window_disabled() ? dimmed : 0);
-    m_fades.aim(view_fade::controls, controls_visible() ? controls_shown : 0);
+    const int dim = m_window.main_window_disabled() ? dimmed : 0;
+    const int controls = controls_visible() ? controls_shown : 0;
+    // While nothing animates an aim jumps and no animation tick follows
+    // to draw it: the window is drawn anew here.
+    const bool changed =
+        m_fades.get(view_fade::dim).target != dim || m_fades.get(view_fade::controls).target != controls;
+    m_fades.aim(view_fade::dim, dim);
+    m_fades.aim(view_fade::controls, controls);
+    if (changed)
+        m_context.events.repaint.set();
 }
 
 bool media_playback::wants_timer() const

@@ -199,6 +199,33 @@ TEST_F(FrameIdle, APopupDimsTheDrawingAndItsCloseLightsItAgain)
     frame.close();
 }
 
+// Without animations (a software renderer) a fade's aim jumps at once and
+// no animation tick follows: the tick that aims the dimming or the
+// controls asks for the frame itself, and only when an aim changed.
+TEST_F(FrameIdle, WithoutAnimationsTheTickThatDimsOrLightsAsksForAFrame)
+{
+    context.animate = false;
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
+    open(frame);
+    ASSERT_TRUE(pump_until([&] { return !frame.timers_running(); }, idle_wait_ms));
+    platform::event& repaint = context.events.repaint;
+    const auto tick_asks_for_a_frame = [&] {
+        (void)repaint.try_wait();
+        content.delegate().timer_tick();
+        return repaint.try_wait();
+    };
+    EXPECT_FALSE(tick_asks_for_a_frame()) << "nothing changed";
+
+    auto popup = std::make_unique<ui::messge_popup>(context, &frame);
+    EXPECT_TRUE(tick_asks_for_a_frame());
+    EXPECT_EQ(fade(te::view_fade::dim), 200);
+    EXPECT_FALSE(tick_asks_for_a_frame()) << "dimmed already";
+    popup.reset();
+    EXPECT_TRUE(tick_asks_for_a_frame());
+    EXPECT_EQ(fade(te::view_fade::dim), 0);
+    frame.close();
+}
+
 // Full-screen media sits on the dark strip (theme slot 13: the bottom
 // strip's free part is drawn so), the window otherwise on the light one
 // (slot 11).
