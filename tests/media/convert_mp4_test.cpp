@@ -4,7 +4,9 @@
 // failure and every fault of the write path.
 #include "media/convert_mp4.h"
 
+#include "foundation/error_log.h"
 #include "foundation/status.h"
+#include "media/av_decode.h"
 #include "platform/temp_ledger.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -154,6 +156,36 @@ TEST(ConvertMp4, StreamWithoutAverageRateIsWrittenAt25Fps)
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_NE(streams[0].find("avg_frame_rate=25/1"), std::string::npos) << streams[0];
+}
+
+// A converter allowed the hardware device decodes there, or, where none
+// answers (as on most build machines), in software after one log line; it
+// writes the same file either way. Kept to software it never asks.
+TEST(ConvertMp4, AllowedTheHardwareDeviceItConvertsWithOrWithoutOne)
+{
+    const temp_folder folder;
+    const std::string source = make_input(
+        folder, "source.mkv", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=10:d=0.3", "-c:v", "mpeg4"});
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware allowed" : "software only");
+        te::av_converter converter;
+        converter.hardware = hardware;
+        const std::string target = folder / (hardware ? "hardware.mp4" : "software.mp4");
+        converter.destination = te::file_path(target);
+        const std::string before = te::log_stream().text();
+        const platform::result<void> result = converter.convert(te::file_path(source), nullptr);
+        ASSERT_TRUE(result.ok()) << result.text();
+        const std::string after = te::log_stream().text();
+        const std::size_t at = after.size() >= before.size() ? after.find(te::no_hw_device_line, before.size())
+                                                                 : after.find(te::no_hw_device_line);
+        // Only a machine with a device decodes on it silently.
+        if (!hardware || ::access("/dev/dri", F_OK) != 0)
+            EXPECT_EQ(at != std::string::npos, hardware);
+        const std::vector<std::string> streams = probe_streams(target);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams[0],
+                  "codec_name=h264|profile=Main|width=160|height=120|avg_frame_rate=10/1|disposition:attached_pic=0");
+    }
 }
 
 TEST(ConvertMp4, Mp3WithCoverGivesAacWithTheAttachedPicture)
