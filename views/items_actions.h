@@ -132,7 +132,8 @@ public:
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
-class null_items_actions final : public items_actions_i {
+// Tests derive from it to answer a few.
+class null_items_actions : public items_actions_i {
 public:
     const item_set& shown_items() const override { return m_empty; }
     const item_set& selected_items() const override { return m_empty; }

@@ -105,15 +105,22 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
     p.out.visible = p.visible;
     m_textures.begin_frame(canvas);
 
-    draw_groups(p);
+    if (!frame.zooming)
+        draw_groups(p);
     if (frame.media)
         frame.media->render_media(canvas);
+    if (frame.zooming)
+        return p.out;  // the picture at 100 % fills the view; the zoom tool draws its inset
+    if (frame.panel)
+        frame.panel(canvas);
     if (frame.indexing) {
         frame.indexing->draw(canvas, canvas_colour(ui::theme_color(items_colour::yellow), 255),
                              std::min(frame.panel_fade, frame.items_fade));
     }
     if (frame.searching && frame.searching->is_visible())
         frame.searching->draw(canvas);
+    if (frame.zoom)
+        frame.zoom(canvas);
     if (frame.focused) {
         item_cell* cell = nullptr;
         layout.place_of(*frame.focused, cell);

@@ -1,9 +1,11 @@
 // views/items_painter.h: draws one frame of the thumbnail grid from its
 // layout: nothing while the first answer of a search is awaited (the
 // "Searching..." notice shows), the "Empty" notice, or the groups (header bands, then the items
-// that are not drawn on top), the side panel's indexing bar, the
-// "Searching..." notice, the focused item, the scroll strip, the enlarged
-// hover item and the splitter handle, in that order. It measures nothing:
+// that are not drawn on top), the side panel's media display, its media
+// panel and indexing bar, the "Searching..." notice, the zoom inset, the
+// focused item, the scroll strip, the enlarged hover item and the
+// splitter handle, in that order. While the shown photo is zoomed to
+// 100 % only the media display is drawn: it fills the view. It measures nothing:
 // places, caption heights and detail columns come from the layout
 // (items_layout.h), textures from its cache (items_textures.h). While it
 // draws it sorts the items into visible and near (within a view height
@@ -17,6 +19,7 @@
 #include "views/items_textures.h"
 #include "views/items_layout.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -61,6 +64,9 @@ struct items_frame {
     indexing_control* indexing = nullptr;  // null: no indexing bar
     searching_control* searching = nullptr;
     items_actions_i* media = nullptr;       // draws the side panel's media display; null: none
+    bool zooming = false;  // the shown photo is seen at 100 %: the media display alone is drawn
+    std::function<void(render::canvas&)> panel;  // the media panel under the pictures; empty: none
+    std::function<void(render::canvas&)> zoom;   // the zoom inset of the shown photo; empty: none
 };
 
 // What a frame found out while drawing.
@@ -68,7 +74,7 @@ struct items_painted {
     pix::recti visible;                 // content coordinates of the frame
     bool visibility_changed = false;  // an item became visible, near or far
     bool textures_pending = false;    // a texture waits for the next frame
-    bool focus_visible = false;       // the focused item lies in the frame
+    bool focus_visible = false;       // the focused item lies in the frame (not drawn while zooming)
     std::size_t items_looked_at = 0;  // items of groups classified as visible, near or far
 };
 

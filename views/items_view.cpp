@@ -97,6 +97,9 @@ void items_view::layout_overlays()
 {
     const pix::recti side{0, 0, splitter_position(m_settings.item_splitter, m_width), m_height};
     m_side.layout(side, {m_width, m_height}, *m_actions);
+    // Hinted while the shown photo is larger than the side panel, shown
+    // while the pointer rests on it.
+    layout_zoom(m_pointer && over_zoom(*m_pointer));
 }
 
 void items_view::set_media_control(media_control* panel)
@@ -288,6 +291,14 @@ items_frame items_view::frame_of()
     f.indexing = m_side.indexing_bar();
     f.searching = &m_searching;
     f.media = m_actions;
+    f.zooming = m_actions->zooming();
+    f.panel = [this](render::canvas& canvas) { m_side.draw(canvas, *m_actions); };
+    if (m_actions->zoom()) {
+        f.zoom = [this](render::canvas& canvas) {
+            m_actions->zoom()->render(canvas, {m_width, m_height}, m_actions->zoomed_photo(),
+                                      host().fade(view_fade::controls));
+        };
+    }
     return f;
 }
 
@@ -295,10 +306,11 @@ void items_view::render(render::canvas& canvas, view_tool*)
 {
     resize(canvas.width(), canvas.height());
     m_searching.set_visible(m_source.searching());
-    const items_painted painted = m_painter.paint(canvas, m_layout, frame_of());
-    m_side.draw(canvas, *m_actions);
+    const items_frame frame = frame_of();
+    const items_painted painted = m_painter.paint(canvas, m_layout, frame);
     m_visible = painted.visible;
-    m_focus_visible = painted.focus_visible;
+    if (!frame.zooming)
+        m_focus_visible = painted.focus_visible;  // the grid was drawn
     if (painted.visibility_changed)
         m_thumbnails.request(m_painter.visible_items(), m_painter.near_items());
     if (painted.textures_pending)

@@ -80,8 +80,10 @@ public:
     void deactivate() override;
     // Takes the grid settings again from the actions and lays out.
     void refresh() override;
-    // The grid, the focused item, the scroll strip, the hover item and the
-    // splitter handle, in that order.
+    // The grid, the side panel (pictures, media panel, bars, zoom inset),
+    // the focused item, the scroll strip, the hover item and the splitter
+    // handle, in that order; while the shown photo is zoomed, the picture
+    // alone.
     void render(render::canvas& target, view_tool* captured) override;
     void layout(const ui::measure_context& context) override;
     void on_resize(const ui::measure_context& context, ui::window_pos& moves, const pix::recti& view_rect) override;

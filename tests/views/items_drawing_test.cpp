@@ -1,8 +1,10 @@
 // The items grid's drawing, read back from the canvas's batches on the
 // recording backend: the "Empty" text, a selected cell framed by its
 // selection colour, the count badges, the large-item highlight ramp, the
-// scroll strip, the order in which thumbnails are asked for and the
-// per-frame texture budget.
+// scroll strip, the order in which thumbnails are asked for, the
+// per-frame texture budget, and the side panel: the zoom inset of a large
+// photo, the picture alone while it is zoomed, and its media panel under
+// the enlarged hover item.
 #include "views/items_view.h"
 
 #include "catalogue/item_loader.h"
@@ -16,6 +18,9 @@
 #include "render/theme_colors.h"
 #include "views/items_painter.h"
 #include "views/items_source.h"
+#include "views/media_control.h"
+#include "views/media_panel_host.h"
+#include "views/zoom_inset.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,84 @@ public:
             c.near.push_back(i.get());
         calls.push_back(std::move(c));
     }
+};
+
+// The browsing state's side of the side panel: a 4000 x 3000 photo shown
+// (its picture a real JPEG), drawn by render_media as one fill in the
+// accent colour at `shown` (not opaque: an opaque fill over the whole
+// view would clear what was drawn before it).
+class side_panel_actions final : public te::null_items_actions {
+public:
+    std::shared_ptr<te::file_item> photo = items_test::item("big.jpg");
+    pix::image picture = jpeg_thumbnail(400, 300);
+    te::zoom_inset inset;
+    bool zoom_on = false;
+    pix::recti shown{8, 8, 392, 296};
+    te::item_set selection;
+
+    side_panel_actions() { selection.files.push_back(photo); }
+
+    const te::item_set& selected_items() const override { return selection; }
+    std::shared_ptr<te::drawable_item> displayed_item() const override { return photo; }
+    void render_media(render::canvas& canvas) override
+    {
+        const render::color accent = te::canvas_colour(ui::theme_color(te::items_colour::accent), 200);
+        canvas.fill_rect(shown, accent, accent);
+    }
+    pix::recti media_rect() const override { return shown; }
+    te::zoom_inset* zoom() override { return &inset; }
+    te::zoom_subject zoomed_photo() const override
+    {
+        te::zoom_subject subject;
+        subject.is_photo = true;
+        subject.pixel_size = {4000, 3000};
+        subject.shown = shown;
+        subject.picture = &picture;
+        return subject;
+    }
+    bool zooming() const override { return zoom_on; }
+};
+
+// The media panel's side of the browsing state: the shown photo, selected.
+class side_panel_host final : public te::media_panel_host_i {
+public:
+    explicit side_panel_host(side_panel_actions& actions) : m_actions(actions) {}
+    std::shared_ptr<te::file_item> shown_item() const override { return m_actions.photo; }
+    const te::item_set& selected_items() const override { return m_actions.selection; }
+    std::shared_ptr<te::drawable_item> focused_item() const override { return m_actions.photo; }
+    const te::av_media_info& media_info() const override { return m_info; }
+    double media_time() const override { return 0; }
+    bool media_plays() const override { return false; }
+    bool slideshow() const override { return false; }
+    int slideshow_ticks() const override { return 0; }
+    int slideshow_delay() const override { return 3; }
+    bool full_screen() const override { return false; }
+    int selected_rating() const override { return 0; }
+    bool selection_has_location() const override { return false; }
+    te::marker_settings markers() const override { return {}; }
+    bool show_rotated() const override { return true; }
+    void toggle_play() override {}
+    void navigate(const te::search_t&) override {}
+    void select(const std::shared_ptr<te::drawable_item>&) override {}
+    std::shared_ptr<te::drawable_item> next_item(const te::drawable_item*, bool) const override { return nullptr; }
+    void store_flag(te::file_item&, int) override {}
+    void rate_selection(int) override {}
+    void run_command(int) override {}
+    void toggle_full_screen() override {}
+    void toggle_media_tools() override {}
+    void edit_shown_item() override {}
+    void show_in_folder(const te::file_path&) override {}
+    void choose_audio_track(int) override {}
+    void seek(double, bool) override {}
+    void request_preview(int, int, std::function<void()>) override {}
+    const pix::surface& preview_frame() const override { return m_frame; }
+    void release_preview_decoder() override {}
+    void command_tooltip(ui::ui_elements&, int) override {}
+
+private:
+    side_panel_actions& m_actions;
+    te::av_media_info m_info;
+    pix::surface m_frame;
 };
 
 // One drawing operation read back from the batches.
@@ -245,6 +328,42 @@ protected:
 
     const te::item_cell& cell_of(const te::drawable_item& item) const { return *m_view.grid().cell_of(item); }
 
+    // The grid beside a side panel of half the width showing the large
+    // photo of `m_side`.
+    void show_side_panel()
+    {
+        te::items_view_settings settings = m_view.settings();
+        settings.item_splitter = 5000;
+        m_view.set_settings(settings);
+        m_view.set_actions(m_side);
+    }
+
+    // The quads drawn with the zoom inset's texture (made by its first draw).
+    std::vector<shape> inset_quads() const
+    {
+        std::vector<shape> out;
+        if (m_side.inset.texture().is_empty())
+            return out;
+        for (const auto& b : m_canvas.batches()) {
+            if (b.view != m_side.inset.texture().gpu())
+                continue;
+            for (std::size_t at = 0; at + 6 <= b.vertices.size(); at += 6) {
+                double l = 1e9, t = 1e9, r = -1e9, btm = -1e9;
+                for (std::size_t k = at; k < at + 6; ++k) {
+                    l = std::min<double>(l, b.vertices[k].x * view_width);
+                    r = std::max<double>(r, b.vertices[k].x * view_width);
+                    t = std::min<double>(t, b.vertices[k].y * view_height);
+                    btm = std::max<double>(btm, b.vertices[k].y * view_height);
+                }
+                const auto& v = b.vertices[at];
+                out.push_back({shape::picture,
+                               {te::round(l), te::round(t), te::round(r), te::round(btm)},
+                               {v.r, v.g, v.b, v.a}});
+            }
+        }
+        return out;
+    }
+
     render::canvas m_canvas;
     fixed_metrics m_metrics;
     group_maker m_make;
@@ -252,6 +371,7 @@ protected:
     fake_host m_host;
     recording_requests m_requests;
     te::items_view m_view{m_host, m_source, m_metrics, m_requests};
+    side_panel_actions m_side;
 };
 
 TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
@@ -763,6 +883,91 @@ TEST(TexelForPixelSource, TheSpareTexelsOfALogicalPixelAreCut)
                      std::to_string(c.ratio));
         EXPECT_EQ(te::texel_for_pixel_source(c.texture, c.target, c.ratio), c.source);
     }
+}
+
+
+// A photo larger than the side panel shows its inset at the panel's top
+// left: hinted at half size while the pointer is elsewhere, whole and
+// stronger while it rests on the inset.
+TEST_F(ItemsDrawing, TheSidePanelShowsTheZoomInsetOfALargePhoto)
+{
+    add_group({add_item("a")});
+    show_side_panel();
+    draw();
+    const pix::recti side{0, 0, te::splitter_position(5000, view_width), view_height};
+    const pix::recti place = te::zoom_place({{view_width, view_height}, side}, {4000, 3000});
+    const pix::recti hint{place.left, place.top, (place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    auto quads = inset_quads();
+    ASSERT_EQ(quads.size(), 1u) << "the inset's picture";
+    EXPECT_EQ(quads[0].rect, hint);
+    EXPECT_NEAR(quads[0].edge.a, 32 / 255.0, 1e-3);
+
+    m_view.on_mouse_move({place.left + 4, place.top + 4}, {});
+    redraw();
+    quads = inset_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].rect, place) << "hovered: the whole inset";
+    EXPECT_NEAR(quads[0].edge.a, 150 / 255.0, 1e-3);
+
+    m_view.on_mouse_move({side.right - 20, view_height - 20}, {});
+    redraw();
+    quads = inset_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].rect, hint) << "the pointer left it";
+}
+
+// Zoomed to 100 %, the photo fills the view: nothing of the grid, the
+// side panel or the marked items is drawn over it (the zoom tool draws
+// its inset after the view).
+TEST_F(ItemsDrawing, WhileZoomingOnlyThePictureIsDrawn)
+{
+    auto focused = add_item("focused");
+    focused->thumbnail = jpeg_thumbnail(120, 90);
+    auto hovered = add_item("hovered");
+    hovered->thumbnail = jpeg_thumbnail(120, 90);
+    add_group({focused, hovered, add_item("c")});
+    for (int i = 0; i < 300; ++i)
+        add_group({add_item("more")});  // a scroll strip
+    m_source.focused = focused;
+    show_side_panel();
+    draw();
+    m_view.set_hover(hovered);
+    ASSERT_GT(redraw().size(), 10u) << "the grid beside the panel";
+
+    m_side.zoom_on = true;
+    m_side.shown = {0, 0, view_width, view_height};
+    const auto all = redraw();
+    ASSERT_EQ(all.size(), 1u) << "the picture alone";
+    EXPECT_EQ(all[0].kind, shape::fill);
+    EXPECT_EQ(all[0].rect, m_side.shown);
+}
+
+// The media panel (its arrows stand at the border) is drawn before the
+// focused and the hover items, so that an item enlarged over the border
+// covers the panel and not the other way round.
+TEST_F(ItemsDrawing, TheMediaPanelIsDrawnUnderTheEnlargedHoverItem)
+{
+    auto hovered = add_item("hovered");
+    hovered->thumbnail = jpeg_thumbnail(120, 90);
+    add_group({hovered});
+    side_panel_host panel_host(m_side);
+    te::media_control panel(m_host, panel_host);
+    panel.refresh();
+    show_side_panel();
+    m_view.set_media_control(&panel);
+    draw();
+    m_view.set_hover(hovered);
+    const auto all = redraw();
+    const int panel_opacity = te::mul_div(255, 2, 3);
+    const auto panel_at = std::find_if(all.begin(), all.end(), [&](const shape& s) {
+        return s.kind == shape::fill && same_colour(s.edge, ui::theme_color(11), panel_opacity);
+    });
+    ASSERT_NE(panel_at, all.end()) << "the panel's ground";
+    const auto hover_at = std::find_if(all.begin(), all.end(), [&](const shape& s) {
+        return s.kind == shape::picture && te::overlaps(s.rect, hovered->place.rounded());
+    });
+    ASSERT_NE(hover_at, all.end()) << "the hover item's picture";
+    EXPECT_LT(panel_at - all.begin(), hover_at - all.begin()) << "the panel first, the hover item over it";
 }
 
 }  // namespace
