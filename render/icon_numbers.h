@@ -33,6 +33,7 @@ inline constexpr int star_outline = 67;   // a star not lit; also the busy sign 
 inline constexpr int star = 68;           // a lit star of a rating
 inline constexpr int tag = 70;
 inline constexpr int dates = 72;          // a calendar
+inline constexpr int zoom = 76;           // the zoom inset's hint
 inline constexpr int desktop = 78;        // a picture on a screen: desktop background, a failed rename
 inline constexpr int reset = 83;          // revert, reset adjustments
 inline constexpr int help = 86;           // a question mark

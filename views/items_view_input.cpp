@@ -149,10 +149,18 @@ void items_view::on_xbutton_up(int button, key_state)
 
 void items_view::tooltip_at(view_tooltip& tip, pix::pointi p)
 {
-    m_side.tooltip_at(tip, p, split());
-    if (!tip.empty())
-        return;  // the side panel's
-    fill_items_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
+    items_tooltip_facts facts;
+    facts.view = {m_width, m_height};
+    facts.strip_dragging = m_strip_dragging;
+    facts.shown = &m_actions->shown_items();
+    if (over_zoom(p)) {
+        facts.zoom = zoom_place(zoom_view_of(), m_actions->zoomed_photo().pixel_size);
+    } else {
+        m_side.tooltip_at(tip, p, split());
+        if (!tip.empty())
+            return;  // the side panel's
+    }
+    fill_items_tooltip(tip, m_layout, facts, p);
 }
 
 // ---- Scrolling, the thumbnail size and the border.

@@ -5,6 +5,7 @@
 // do. Laid out headless on fixed metrics; the browsing state is a
 // recording fake.
 #include "views/items_view.h"
+#include "views/items_tooltip.h"
 #include "views/view_tooltip.h"
 #include "views/zoom_inset.h"
 
@@ -13,6 +14,8 @@
 #include "catalogue/item_set.h"
 #include "foundation/job_counters.h"
 #include "items_fixtures.h"
+#include "foundation/arithmetic.h"
+#include "media/jpeg_encoder.h"
 #include "views/items_actions.h"
 #include "views/items_source.h"
 #include "render/canvas.h"
@@ -557,6 +560,109 @@ TEST_F(ItemsViewInput, StripTooltipNamesTheGroupNearestOnTheStrip)
     te::view_tooltip top;
     m_view.tooltip_at(top, {990, 0});
     EXPECT_EQ(top.elements.entries.size(), 1u) << "the folders group at the top";
+}
+
+// A grey JPEG of `w` x `h` pixels, a picture that decodes.
+pix::image input_test_jpeg(int w, int h)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0x60);
+    pix::jpeg_encoder encoder;
+    return pix::image(encoder.encode(w, h, w * 4, pixels.data(), 90));
+}
+
+// The strip's tooltip shows the picture of the item at the height the
+// pointer stands for (the grid's first column there), else the first
+// picture of the group it names, before the group's titles.
+TEST_F(ItemsViewInput, StripTooltipShowsThePictureBesideThePointersHeight)
+{
+    m_state.groups_list[1]->titles = {"Photos"};
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 200});
+    ASSERT_TRUE(m_view.grid().needs_scroll());
+    const int content = m_view.grid().content_height();
+    const int beside = m_view.split() + 64;
+    ASSERT_EQ(m_view.item_at({beside, photo(0)->place.rounded().top + 1}), photo(0));
+    const auto second_row = std::dynamic_pointer_cast<te::file_item>(
+        m_view.item_at({beside, photo(0)->place.rounded().bottom + 20}));
+    ASSERT_NE(second_row, nullptr);
+    ASSERT_NE(second_row, photo(0));
+    // Pictures that decode: a wide one on the first photo, a tall one on
+    // the first of the second row.
+    photo(0)->set_thumbnail(input_test_jpeg(80, 40), 1);
+    second_row->set_thumbnail(input_test_jpeg(30, 60), 1);
+    // A pointer height on the strip whose content height meets `item` beside the border.
+    const auto height_of = [&](const std::shared_ptr<te::file_item>& item) {
+        for (int y = 0; y < 200; ++y)
+            if (m_view.item_at({beside, te::mul_div(y, content, 200)}) == item)
+                return y;
+        ADD_FAILURE() << "no strip height stands for " << item->name.c_str();
+        return 0;
+    };
+    // The picture's size as the balloon lays it out, and the texts after it.
+    const auto picture_of = [&](int y) {
+        te::view_tooltip tip;
+        m_view.tooltip_at(tip, {990, y});
+        pix::sizei size;
+        std::vector<std::string> texts;
+        for (ui::ui_element& e : tip.elements.entries) {
+            if (dynamic_cast<const ui::ui_element_surface_view*>(e.view.get()))
+                size = e.view->measure(e, ui::measure_context{}, 200, 200);
+            else if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+                texts.push_back(text->text());
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{"Photos"});
+        EXPECT_FALSE(tip.elements.entries.empty() ||
+                     !dynamic_cast<const ui::ui_element_surface_view*>(tip.elements.entries[0].view.get()))
+            << "the picture comes first";
+        return size;
+    };
+    struct strip_case {
+        const char* what;
+        std::shared_ptr<te::file_item> pointed;
+        pix::sizei picture;
+    };
+    const strip_case cases[] = {
+        {"the first photo's own, at most 64 wide", photo(0), {64, 32}},
+        {"the second row's own", second_row, {30, 60}},
+    };
+    for (const strip_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(picture_of(height_of(c.pointed)), c.picture);
+    }
+    // Beside an item without a picture: the group's first.
+    const int y = height_of(second_row);
+    second_row->set_thumbnail(pix::image(), 1);
+    EXPECT_EQ(picture_of(y), (pix::sizei{64, 32}));
+}
+
+// Resting on the inset of a photo larger than the side panel tells how to
+// zoom it; elsewhere, or without a photo to zoom, it does not.
+TEST_F(ItemsViewInput, ZoomInsetTooltipTellsHowToZoom)
+{
+    const pix::recti place = te::zoom_place({{1000, 600}, {0, 0, m_view.split(), 600}}, {4000, 3000});
+    const auto hint_at = [&](pix::pointi p) {
+        te::view_tooltip tip;
+        m_view.tooltip_at(tip, p);
+        std::vector<std::string> texts;
+        for (ui::ui_element& e : tip.elements.entries)
+            if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+                texts.push_back(text->text());
+        return std::pair{texts == std::vector<std::string>{te::zoom_hint_text}, tip};
+    };
+    EXPECT_FALSE(hint_at({place.left + 2, place.top + 2}).first) << "no photo shown";
+
+    m_state.photo_shown = true;
+    auto [hint, tip] = hint_at({place.left + 2, place.top + 2});
+    ASSERT_TRUE(hint);
+    ASSERT_EQ(tip.elements.entries.size(), 2u);
+    const auto* icon = dynamic_cast<const ui::ui_element_icon_view*>(tip.elements.entries[0].view.get());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->icon(), 76);
+    EXPECT_EQ(tip.anchor, place);
+    EXPECT_EQ(tip.hot, place);
+    EXPECT_TRUE(hint_at({place.right, place.bottom}).first) << "edges included";
+    EXPECT_FALSE(hint_at({place.right + 1, place.top + 2}).first);
+    EXPECT_FALSE(hint_at({m_view.split() + 10, place.top + 2}).first);
 }
 
 TEST_F(ItemsViewInput, IndexingBarFollowsTheIndexerAtTheTopOfTheSidePanel)
