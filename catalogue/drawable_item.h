@@ -172,6 +172,7 @@ public:
     animated_rect place;                 // where the view shows it (view pixels)
     std::uint64_t thumbnail_stamp = 0;   // last-write time the thumbnail was made from
     pix::image thumbnail;
+    std::uint32_t thumbnail_serial = 0;  // raised by each new thumbnail: a texture made before is stale
     std::array<std::shared_ptr<render::texture>, 2> textures;
     bool is_folder = false;
     bool read_only = true;               // cloud listing items never get attributes

@@ -163,6 +163,7 @@ void file_item::set_properties(const prop::set& replacement)
 void file_item::set_thumbnail(const pix::image& picture, std::uint64_t stamp)
 {
     thumbnail = picture;
+    ++thumbnail_serial;
     view_pending = false;
     thumbnail_fade.target = picture.is_complete() ? 255 : 0;
     thumbnail_stamp = stamp;

@@ -84,6 +84,8 @@ public:
     // Stores the encoded thumbnail (bytes shared) made from the file as it
     // was at `stamp` (its last-write time); the thumbnail fades in when it
     // is complete and out when it is not (step_animation moves the fade).
+    // Raises thumbnail_serial, so that the textures drawn from the old
+    // picture are made again (a hovered video's frames show at once).
     void set_thumbnail(const pix::image& picture, std::uint64_t stamp);
 
     // True when a thumbnail should be made for the item: it is a photo,

@@ -158,6 +158,7 @@ struct item_cell {
     int caption_width = -1;   // the width `caption` was measured at; -1: not measured
     pix::sizei display_size;  // the picture's size on screen (logical pixels); (0, 0) without thumbnail
     pix::sizei texture_size_for;  // the device pixels the item's texture was made for
+    std::uint32_t texture_serial_for = 0;  // ... and the item's thumbnail_serial then
     std::uint8_t visibility = 0;  // 0 far, 1 visible, 2 near
 };
 
@@ -178,9 +179,10 @@ struct group_place {
     detail_columns columns;
     std::vector<item_cell> cells;  // one per item of the group
     // The header picture's texture (in group->textures[0]) was made from
-    // this item at this size.
+    // this item's thumbnail (by its serial) at this size.
     std::weak_ptr<drawable_item> header_picture_item;
     pix::sizei header_picture_size;
+    std::uint32_t header_picture_serial = 0;
 
     bool is_detail() const;
 };

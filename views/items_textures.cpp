@@ -70,7 +70,8 @@ const render::texture* items_textures::item_texture(render::canvas& canvas, cons
     const double ratio = canvas.pixel_ratio();
     const pix::sizei wanted{static_cast<int>(std::lround(cell.display_size.cx * ratio)),
                             static_cast<int>(std::lround(cell.display_size.cy * ratio))};
-    if (cell.texture_size_for != wanted) {
+    // A new thumbnail (a hovered video's next frame) is made at once too.
+    if (cell.texture_size_for != wanted || cell.texture_serial_for != item.thumbnail_serial) {
         // The cell holds no texture from here until one is made: should the
         // size go back before that, the picture is made again at it.
         texture.reset();
@@ -79,6 +80,7 @@ const render::texture* items_textures::item_texture(render::canvas& canvas, cons
             return nullptr;
         texture = make_texture(canvas, item.thumbnail, wanted, /*enlarge=*/true);
         cell.texture_size_for = wanted;  // a picture that does not decode is not tried again
+        cell.texture_serial_for = item.thumbnail_serial;
         if (texture && !listed)
             note_textured(layout, cell);
     }
@@ -116,12 +118,14 @@ const render::texture* items_textures::header_texture(render::canvas& canvas, gr
                                                       const std::shared_ptr<drawable_item>& picture, pix::sizei size)
 {
     auto& texture = place.group->textures[0];
-    if (!usable(texture) || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
+    if (!usable(texture) || place.header_picture_item.lock() != picture || place.header_picture_size != size ||
+        place.header_picture_serial != picture->thumbnail_serial) {
         if (!take_one())
             return nullptr;
         texture = make_texture(canvas, picture->thumbnail, size);
         place.header_picture_item = picture;
         place.header_picture_size = size;
+        place.header_picture_serial = picture->thumbnail_serial;
     }
     return texture.get();
 }

@@ -2,9 +2,10 @@
 // made from the item's encoded thumbnail at the cell's display size, put in
 // a cell of the grid's picture atlas (render/picture_atlas.h, so that a
 // frame of hundreds of thumbnails is a draw call or two) and kept on the
-// item (drawable_item::textures[0]) until the size changes, the item leaves
-// the drawn area or the atlas evicts its page; a group's header picture is
-// kept on the group (item_break::textures[0]) with the item and size it was
+// item (drawable_item::textures[0]) until the size or the thumbnail
+// changes (drawable_item::thumbnail_serial), the item leaves the drawn area
+// or the atlas evicts its page; a group's header picture is kept on the
+// group (item_break::textures[0]) with the item, thumbnail and size it was
 // made from. Making a texture decodes a picture, so a frame makes at most
 // per_frame of them, and past the first min_per_frame none once making
 // them took frame_budget seconds in that frame (a busy or slow machine
@@ -60,7 +61,8 @@ public:
     void clear() { m_atlas.clear(); }
 
     // `item`'s texture at `cell`'s display size (`cell` one of `layout`'s),
-    // made first when missing, made at another size or evicted, within the
+    // made first when missing, made at another size or from an older
+    // thumbnail, or evicted, within the
     // frame's budget; null while the budget is spent (pending() is then
     // true) or when the picture does not decode (which is not tried again at
     // that size).
