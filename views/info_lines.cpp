@@ -68,10 +68,11 @@ public:
     {
     }
 
-    // A line of `text` that searches for `search` on a click.
-    void search_line(const search_t& search, std::string text, int kind)
+    // A line of `text` that searches for `search` on a click; `flags` of
+    // the layout (ui::new_line starts a line of its own).
+    void search_line(const search_t& search, std::string text, int kind, int flags = 0)
     {
-        ui::ui_element& e = m_elements.add_text(std::move(text), kind, 4, 0);
+        ui::ui_element& e = m_elements.add_text(std::move(text), kind, 4, flags);
         media_panel_host_i& host = m_host;
         e.on_click = [&host, search] { host.navigate(search); };
         e.tooltip = [search](ui::ui_elements& out, pix::recti&) {
@@ -88,8 +89,9 @@ public:
     }
 
     // The line of `k`'s value, when the item has one; `separator` follows
-    // the text (a place's parts read "West End, London, England").
-    void property_line(const prop::key* k, const char* separator = "")
+    // the text (a place's parts read "West End, London, England"), `flags`
+    // as search_line's.
+    void property_line(const prop::key* k, const char* separator = "", int flags = 0)
     {
         const prop::key_val* value = set_value(m_properties, k);
         if (!value)
@@ -98,7 +100,7 @@ public:
         const char* shown = value->format(text, sizeof text, /*approximate=*/false, /*compact=*/false);
         search_t search;
         search.add_property(*value);
-        search_line(search, std::string(shown ? shown : "") + separator, 0);
+        search_line(search, std::string(shown ? shown : "") + separator, 0, flags);
     }
 
     // The Format line, unless it only repeats a codec's name in other
@@ -115,6 +117,21 @@ public:
                 return;
         }
         property_line(prop::format);
+    }
+
+    // Album, Show, Artist (else AlbumArtist), Year and Genre beside the
+    // music icon, each on a line of its own: run together, an album
+    // "Tones" by "Test Band" read as one name, "Tones Test Band".
+    void music_lines()
+    {
+        const prop::set& p = m_properties;
+        if (!is_set(p, prop::album) && !is_set(p, prop::show) && !is_set(p, prop::artist) &&
+            !is_set(p, prop::album_artist) && !is_set(p, prop::year) && !is_set(p, prop::genre))
+            return;
+        m_elements.add_icon(m_item->kind == file_kind::audio ? 15 : 21, /*small=*/true, ui::column_cell);
+        for (const prop::key* k : {prop::album, prop::show, is_set(p, prop::artist) ? prop::artist : prop::album_artist,
+                                   prop::year, prop::genre})
+            property_line(k, "", ui::new_line);  // the first stays beside the icon
     }
 
     // City, State and Country, parted by commas.
@@ -336,14 +353,7 @@ void line_builder::properties()
     property_line(prop::iso);
     property_line(prop::focal_length);
 
-    if (is_set(p, prop::album) || is_set(p, prop::show) || is_set(p, prop::artist) || is_set(p, prop::album_artist) ||
-        is_set(p, prop::year) || is_set(p, prop::genre))
-        m_elements.add_icon(m_item->kind == file_kind::audio ? 15 : 21, /*small=*/true, ui::column_cell);
-    property_line(prop::album);
-    property_line(prop::show);
-    property_line(is_set(p, prop::artist) ? prop::artist : prop::album_artist);
-    property_line(prop::year);
-    property_line(prop::genre);
+    music_lines();
 
     if (is_set(p, prop::city) || is_set(p, prop::state) || is_set(p, prop::country)) {
         ui::ui_element& place = m_elements.add_icon(prop::icon::globe, /*small=*/true, ui::column_cell);

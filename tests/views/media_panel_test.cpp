@@ -618,6 +618,37 @@ TEST(InfoLines, TagsOfSeveralWordsAreQuotedAndEachSearchesForItself)
     EXPECT_NE(w.host.log.back().find("Greek islands"), std::string::npos) << w.host.log.back();
 }
 
+// A song's album, artist, year and genre stand under one another beside
+// the music icon, so that an album and its artist never read as one name
+// ("Tones Test Band"); each is still its own search.
+TEST(InfoLines, MusicLinesStandUnderOneAnother)
+{
+    media_panel_world w;
+    const auto song = media_panel_file("tones.mp3");
+    song->properties.set_text(prop::album, media_panel_text("Tones"));
+    song->properties.set_text(prop::artist, media_panel_text("Test Band"));
+    song->properties.set_int(prop::year, 2024);
+    song->properties.set_text(prop::genre, media_panel_text("Rock"));
+    w.show(song);
+    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
+    std::vector<pix::recti> lines;
+    for (const char* text : {"Tones", "Test Band", "2024", "Rock"}) {
+        const auto& entries = w.panel.elements().entries;
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const ui::ui_element& e) {
+            const auto* view = dynamic_cast<const ui::ui_element_text_view*>(e.view.get());
+            return view && view->text() == text;
+        });
+        ASSERT_NE(at, entries.end()) << text;
+        ASSERT_FALSE(at->bounds.is_empty()) << text;
+        lines.push_back(at->bounds);
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_GE(lines[i].top, lines[i - 1].bottom) << "line " << i << " below the one before";
+        EXPECT_EQ(lines[i].left, lines[1].left) << "line " << i << " in the same column";
+        EXPECT_NEAR(lines[i].left, lines[0].left, 8) << "under the first, beside the icon";
+    }
+}
+
 TEST(InfoLines, OneOfEachPairAndPlaceAndCameraLines)
 {
     media_panel_world w;
