@@ -1,7 +1,9 @@
 // Fuzz target: the XMP packet found and replaced in JPEG, PNG, classic
 // TIFF, GIF, Photoshop, MP3 and AVI bytes. Every length and offset comes from the input; no read may leave
-// it, a placed packet must read back as placed, and the rest of a JPEG
-// must keep its start marker. The IPTC and EXIF blocks brought in line with
+// it, a placed packet must read back as placed (a TIFF's with its padding
+// made to fit its old place), and the rest of a JPEG must keep its start
+// marker; a JPEG's multi-picture index is made true again without a change
+// of length. The IPTC and EXIF blocks brought in line with
 // an edit must walk again and take a second edit.
 #include "metadata/xmp_placement.h"
 
@@ -13,6 +15,20 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// `packet` without the white space before its end marker.
+std::string unpadded(std::string packet)
+{
+    const auto end = packet.rfind("<?xpacket end");
+    if (end == std::string::npos)
+        return packet;
+    const auto kept = packet.find_last_not_of(" \t\r\n", end == 0 ? 0 : end - 1);
+    return packet.erase(kept == std::string::npos ? 0 : kept + 1, end - (kept == std::string::npos ? 0 : kept + 1));
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
@@ -20,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (prop::xmp_io::jpeg_packet(bytes)) {
         const auto out = prop::xmp_io::jpeg_with_packet(bytes, packet);
         if (!out || prop::xmp_io::jpeg_packet(*out) != std::string(packet))
+            std::abort();
+        if (prop::xmp_io::jpeg_with_mpf_kept(bytes, *out).size() != out->size())
             std::abort();
     }
     constexpr std::string_view guid = "0123456789ABCDEF0123456789ABCDEF";
@@ -54,10 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!prop::xmp_io::avi_sidecar_reason(bytes).empty() && !prop::xmp_io::avi_packet(bytes))
         std::abort();
+    constexpr std::string_view wrapped = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n <?xpacket end='w'?>";
     if (prop::xmp_io::tiff_packet(bytes)) {
-        const auto out = prop::xmp_io::tiff_with_packet(bytes, packet);
-        if (out && prop::xmp_io::tiff_packet(*out) != std::string(packet))
-            std::abort();
+        for (const std::string_view placed : {packet, wrapped}) {
+            const auto out = prop::xmp_io::tiff_with_packet(bytes, placed);
+            const auto read = out ? prop::xmp_io::tiff_packet(*out) : std::nullopt;
+            if (out && (!read || unpadded(*read) != unpadded(std::string(placed))))
+                std::abort();
+        }
     }
     prop::xmp_io::legacy_edit edit;
     edit.iptc.push_back({25, [](const std::vector<std::string>& old) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace prop::xmp_io {
 
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view main_name{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view extended_name{"http://ns.adobe.com/xmp/extension/\0", 35};
 constexpr std::string_view exif_name{"Exif\0\0", 6};
+constexpr std::string_view mpf_name{"MPF\0", 4};
 constexpr std::size_t max_segment_payload = 65535 - 2;
 constexpr std::uint16_t xmp_tag = 700;
 constexpr std::uint16_t type_byte = 1;
@@ -76,6 +78,19 @@ bool is_extended_xmp(const segment& s)
     return s.marker == 0xE1 && starts_with(s.payload, extended_name);
 }
 
+// The segment of a multi-picture JPEG's index: where the pictures after
+// the first one lie, counted from its own TIFF header.
+bool is_mpf(const segment& s)
+{
+    return s.marker == 0xE2 && starts_with(s.payload, mpf_name);
+}
+
+// Where the picture data of the segments' JPEG starts (its first scan).
+std::size_t scan_start(const std::vector<segment>& segments)
+{
+    return segments.empty() ? 2 : segments.back().end();
+}
+
 // Reads and writes numbers of a TIFF in its byte order.
 struct tiff_order {
     bool little = true;
@@ -101,7 +116,10 @@ struct tiff_layout {
     std::size_t directory = 0;  // offset of the entry count
     std::uint32_t entries = 0;
     std::optional<std::size_t> xmp_entry;  // offset of the tag 700 entry
+    std::size_t packet_at = 0;             // where the entry's packet lies
     std::string packet;
+
+    std::size_t directory_end() const { return directory + 2 + 12 * std::size_t{entries} + 4; }
 };
 
 std::optional<tiff_layout> read_layout(std::span<const std::uint8_t> tiff)
@@ -133,6 +151,7 @@ std::optional<tiff_layout> read_layout(std::span<const std::uint8_t> tiff)
         if ((type != type_byte && type != type_undefined) || count <= 4 || offset + count > tiff.size())
             return std::nullopt;
         t.xmp_entry = entry;
+        t.packet_at = static_cast<std::size_t>(offset);
         t.packet.assign(reinterpret_cast<const char*>(tiff.data() + offset), static_cast<std::size_t>(count));
         break;
     }
@@ -213,6 +232,91 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::u
     out.insert(out.end(), main_name.begin(), main_name.end());
     out.insert(out.end(), packet.begin(), packet.end());
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(resume), jpeg.end());
+    return jpeg_with_mpf_kept(jpeg, std::move(out));
+}
+
+namespace {
+
+constexpr std::uint16_t mp_entry_tag = 0xB002;
+constexpr std::size_t mp_entry_size = 16;
+
+// Where the 16-byte picture entries of the index in the MPF segment `mpf`
+// lie (as offsets into its TIFF); none when its TIFF or its first
+// directory does not walk, or the entries lie outside it.
+std::optional<std::pair<tiff_order, std::vector<std::size_t>>> mp_entries(const segment& mpf)
+{
+    const auto tiff = mpf.payload.subspan(mpf_name.size());
+    const auto layout = read_layout(tiff);
+    if (!layout)
+        return std::nullopt;
+    for (std::uint32_t i = 0; i < layout->entries; ++i) {
+        const std::size_t entry = layout->directory + 2 + 12 * std::size_t{i};
+        if (layout->order.read(tiff, entry, 2) != mp_entry_tag)
+            continue;
+        const std::uint64_t count = layout->order.read(tiff, entry + 4, 4);
+        const std::uint64_t offset = layout->order.read(tiff, entry + 8, 4);
+        if (layout->order.read(tiff, entry + 2, 2) != type_undefined || count % mp_entry_size != 0 || count <= 4
+            || offset + count > tiff.size())
+            return std::nullopt;
+        std::vector<std::size_t> entries;
+        for (std::uint64_t at = offset; at < offset + count; at += mp_entry_size)
+            entries.push_back(static_cast<std::size_t>(at));
+        return std::pair{layout->order, std::move(entries)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> jpeg_with_mpf_kept(std::span<const std::uint8_t> original, std::vector<std::uint8_t> placed)
+{
+    const auto before = walk_segments(original);
+    const auto after = walk_segments(placed);
+    if (!before || !after)
+        return placed;
+    const auto old_mpf = std::find_if(before->begin(), before->end(), is_mpf);
+    const auto new_mpf = std::find_if(after->begin(), after->end(), is_mpf);
+    if (old_mpf == before->end() || new_mpf == after->end() || old_mpf->payload.size() != new_mpf->payload.size()
+        || !std::equal(old_mpf->payload.begin(), old_mpf->payload.end(), new_mpf->payload.begin()))
+        return placed;
+    const std::size_t old_scan = scan_start(*before);
+    const std::size_t new_scan = scan_start(*after);
+    // Everything from the first scan on is the same bytes, moved by this.
+    const auto moved = static_cast<std::int64_t>(new_scan) - static_cast<std::int64_t>(old_scan);
+    if (static_cast<std::int64_t>(placed.size()) - static_cast<std::int64_t>(original.size()) != moved
+        || !std::equal(original.begin() + static_cast<std::ptrdiff_t>(old_scan), original.end(),
+                       placed.begin() + static_cast<std::ptrdiff_t>(new_scan)))
+        return placed;
+    const auto index = mp_entries(*new_mpf);
+    if (!index)
+        return placed;
+    const auto& [order, entries] = *index;
+    const std::size_t old_base = old_mpf->at + 4 + mpf_name.size();
+    const std::size_t new_base = new_mpf->at + 4 + mpf_name.size();
+    const std::span<const std::uint8_t> tiff = new_mpf->payload.subspan(mpf_name.size());
+    std::vector<std::uint8_t> out = placed;
+    for (const std::size_t entry : entries) {
+        const std::uint64_t size = order.read(tiff, entry + 4, 4);
+        const std::uint64_t offset = order.read(tiff, entry + 8, 4);
+        std::uint64_t value = 0;
+        std::size_t field = 0;
+        if (offset == 0 && size >= old_scan && size <= original.size()) {
+            // The first picture, whose segments changed: its length.
+            value = static_cast<std::uint64_t>(static_cast<std::int64_t>(size) + moved);
+            field = entry + 4;
+        } else if (offset != 0 && old_base + offset >= old_scan && old_base + offset + size <= original.size()) {
+            // A picture after the first one's scan: where it is now.
+            value = static_cast<std::uint64_t>(static_cast<std::int64_t>(old_base + offset) + moved) - new_base;
+            field = entry + 8;
+        } else {
+            continue;  // pointing elsewhere: no picture a reader finds
+        }
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            continue;
+        std::vector<std::uint8_t> number(4);
+        order.write(number, 0, static_cast<std::uint32_t>(value), 4);
+        std::copy(number.begin(), number.end(), out.begin() + static_cast<std::ptrdiff_t>(new_base + field));
+    }
     return out;
 }
 
@@ -303,7 +407,7 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_extended(std::span<const std:
         at = s.end();
     }
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
-    return out;
+    return jpeg_with_mpf_kept(jpeg, std::move(out));
 }
 
 std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff)
@@ -314,35 +418,92 @@ std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff)
     return std::move(layout->packet);
 }
 
+namespace {
+
+// `packet` made `size` bytes long by the white space before its end
+// marker (the padding a packet keeps for edits in place), grown or
+// shrunk; none when it has no end marker or is longer without padding.
+std::optional<std::string> tiff_packet_of_size(std::string_view packet, std::size_t size)
+{
+    const auto end = packet.rfind("<?xpacket end");
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    const auto kept = packet.find_last_not_of(" \t\r\n", end == 0 ? 0 : end - 1);
+    const std::size_t body = kept == std::string_view::npos ? 0 : kept + 1;
+    const std::size_t tight = body + (packet.size() - end);
+    if (tight > size)
+        return std::nullopt;
+    std::string text(packet.substr(0, body));
+    text.append(size - tight, ' ');
+    text.append(packet.substr(end));
+    return text;
+}
+
+// Points the tag 700 entry at `at` in `out` at the packet of `size` bytes at `packet_at`.
+void put_xmp_entry(std::vector<std::uint8_t>& out, const tiff_order& order, std::size_t at, std::size_t size,
+                   std::uint64_t packet_at)
+{
+    order.write(out, at, xmp_tag, 2);
+    order.write(out, at + 2, type_byte, 2);
+    order.write(out, at + 4, static_cast<std::uint32_t>(size), 4);
+    order.write(out, at + 8, static_cast<std::uint32_t>(packet_at), 4);
+}
+
+// The TIFF `tiff`, which has a packet (`layout`), with `packet` in its
+// place: in the old packet's bytes when it fits there (white space fills
+// the rest before its end marker), else where the old one starts when it
+// ends the file, else after the end, the old bytes zeroed. A file written
+// again and again so keeps one packet, and no removed text stays behind.
+// An old packet that shares bytes with the header or the first directory
+// (no file a writer makes) is left as it is and the new one appended.
+std::optional<std::vector<std::uint8_t>> tiff_with_packet_replaced(std::span<const std::uint8_t> tiff,
+                                                                   const tiff_layout& layout, std::string_view packet)
+{
+    const std::size_t old_at = layout.packet_at;
+    const std::size_t old_end = old_at + layout.packet.size();
+    const bool apart = old_at >= 8 && (old_at >= layout.directory_end() || old_end <= layout.directory);
+    std::vector<std::uint8_t> out(tiff.begin(), tiff.end());
+    if (const auto same_size = apart ? tiff_packet_of_size(packet, layout.packet.size()) : std::nullopt) {
+        std::memcpy(out.data() + old_at, same_size->data(), same_size->size());
+        return out;
+    }
+    // The old packet ends the file, but for a pad byte: the new one takes its place.
+    const bool ends_file = apart && (old_end == tiff.size() || (old_end + 1 == tiff.size() && tiff.back() == 0));
+    const std::uint64_t packet_at = ends_file ? old_at : (tiff.size() + 1) & ~std::uint64_t{1};
+    if (packet_at + packet.size() > std::numeric_limits<std::uint32_t>::max() || packet.size() <= 4)
+        return std::nullopt;
+    if (apart && !ends_file)
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(old_at), out.begin() + static_cast<std::ptrdiff_t>(old_end), 0);
+    out.resize(static_cast<std::size_t>(packet_at), 0);
+    out.insert(out.end(), packet.begin(), packet.end());
+    put_xmp_entry(out, layout.order, *layout.xmp_entry, packet.size(), packet_at);
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff, std::string_view packet)
 {
     const auto layout = read_layout(tiff);
     if (!layout)
         return std::nullopt;
+    if (layout->xmp_entry)
+        return tiff_with_packet_replaced(tiff, *layout, packet);
+    // A new first directory, then the packet, which so ends the file and
+    // can grow there on later writes.
     const tiff_order order = layout->order;
-    const std::uint64_t packet_at = (tiff.size() + 1) & ~std::uint64_t{1};
-    const std::uint64_t directory_at = (packet_at + packet.size() + 1) & ~std::uint64_t{1};
-    const std::uint32_t entries = layout->entries + (layout->xmp_entry ? 0 : 1);
-    const std::uint64_t end = layout->xmp_entry ? packet_at + packet.size() : directory_at + 2 + 12ull * entries + 4;
-    if (end > std::numeric_limits<std::uint32_t>::max() || packet.size() <= 4 || entries > max_entries)
+    const std::uint32_t entries = layout->entries + 1;
+    const std::uint64_t directory_at = (tiff.size() + 1) & ~std::uint64_t{1};
+    const std::uint64_t packet_at = directory_at + 2 + 12ull * entries + 4;
+    if (packet_at + packet.size() > std::numeric_limits<std::uint32_t>::max() || packet.size() <= 4
+        || entries > max_entries)
         return std::nullopt;
 
     std::vector<std::uint8_t> out(tiff.begin(), tiff.end());
     out.resize(static_cast<std::size_t>(packet_at), 0);
     out.insert(out.end(), packet.begin(), packet.end());
-    const auto put_entry = [&](std::size_t at) {
-        order.write(out, at, xmp_tag, 2);
-        order.write(out, at + 2, type_byte, 2);
-        order.write(out, at + 4, static_cast<std::uint32_t>(packet.size()), 4);
-        order.write(out, at + 8, static_cast<std::uint32_t>(packet_at), 4);
-    };
-    if (layout->xmp_entry) {
-        put_entry(*layout->xmp_entry);
-        return out;
-    }
-    // A new first directory: the old entries in tag order with tag 700 among
-    // them, then the old pointer to the next directory.
-    out.resize(static_cast<std::size_t>(end), 0);
+    // The old entries in tag order with tag 700 among them, then the old
+    // pointer to the next directory.
     const std::size_t first = static_cast<std::size_t>(directory_at);
     order.write(out, first, entries, 2);
     std::size_t to = first + 2;
@@ -350,7 +511,7 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
     for (std::uint32_t i = 0; i < layout->entries; ++i) {
         const std::size_t from = layout->directory + 2 + 12 * std::size_t{i};
         if (!added && order.read(tiff, from, 2) > xmp_tag) {
-            put_entry(to);
+            put_xmp_entry(out, order, to, packet.size(), packet_at);
             to += 12;
             added = true;
         }
@@ -358,15 +519,14 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
         to += 12;
     }
     if (!added) {
-        put_entry(to);
+        put_xmp_entry(out, order, to, packet.size(), packet_at);
         to += 12;
     }
-    const std::size_t next = layout->directory + 2 + 12 * std::size_t{layout->entries};
+    const std::size_t next = layout->directory_end() - 4;
     std::copy_n(tiff.begin() + static_cast<std::ptrdiff_t>(next), 4, out.begin() + static_cast<std::ptrdiff_t>(to));
     order.write(out, 4, static_cast<std::uint32_t>(directory_at), 4);
     return out;
 }
-
 
 namespace {
 
@@ -790,12 +950,13 @@ struct irb_edit {
 };
 
 // Where a new segment goes: after the leading application segments
-// (JFIF, EXIF, XMP), at 2 when there are none.
+// (JFIF, EXIF, XMP), at 2 when there are none; before a multi-picture
+// index, whose offsets to the later pictures it would otherwise move.
 std::size_t after_leading_app_segments(const std::vector<segment>& segments)
 {
     std::size_t at = 2;
     for (const segment& s : segments) {
-        if (s.marker < 0xE0 || s.marker > 0xEC)
+        if (s.marker < 0xE0 || s.marker > 0xEC || is_mpf(s))
             break;
         at = s.end();
     }
@@ -1038,7 +1199,7 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::u
     if (new_at == copied)
         put_new_groups();
     out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied), jpeg.end());
-    return out;
+    return jpeg_with_mpf_kept(jpeg, std::move(out));
 }
 
 }  // namespace prop::xmp_io

@@ -1,6 +1,7 @@
 // metadata/xmp_placement.h: the XMP packet of a JPEG, a PNG or a classic
 // TIFF (DNG too) found in the file's bytes, and the file's bytes with another
-// packet in its place, everything else kept byte for byte. The XMP
+// packet in its place, everything else kept byte for byte (but a JPEG's
+// multi-picture index, whose numbers follow the bytes that move). The XMP
 // toolkit's file handlers reconcile the packet with EXIF and IPTC on every
 // write (they blank date seconds, round GPS, drop entries, add IPTC), which
 // a metadata edit must not do; these place the packet themselves. Every
