@@ -39,13 +39,17 @@ folder_path private_folder_under(const std::string& base)
     return folder;
 }
 
-// The folder `base` + "/Tessavorin" as the user reads it, and why it must
-// not be used; empty when it may (or `base` is empty).
+// Why the folder `base` + "/Tessavorin" must not be used, once one of this
+// user's that is open to others has been made private (as every road to it
+// does); empty when it may be used, is missing, or `base` is empty.
 std::string refusal_under(const std::string& base)
 {
     if (base.empty())
         return {};
-    const std::optional<std::string> why = platform::private_folder_refusal(base + "/Tessavorin");
+    const std::string folder = base + "/Tessavorin";
+    if (folder_path::from_text(folder.c_str()).exists())
+        (void)platform::ensure_private_folder(folder);
+    const std::optional<std::string> why = platform::private_folder_refusal(folder);
     return why ? *why : std::string();
 }
 

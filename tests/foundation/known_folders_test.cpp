@@ -79,6 +79,12 @@ TEST_F(KnownFolders, FoldersMadeOnTheWayArePrivateWhateverTheUmask)
         EXPECT_EQ(mode_of(home / folder), 0700) << folder;
     EXPECT_EQ(mode_of(home.path()), 0755);
     EXPECT_EQ(known::own_folders_refusal(), "");
+
+    // The user's own settings folder left open to all is made private, not refused.
+    std::filesystem::create_directories(home / ".config/Tessavorin");
+    ASSERT_EQ(::chmod((home / ".config/Tessavorin").c_str(), 0777), 0);
+    EXPECT_EQ(known::own_folders_refusal(), "");
+    EXPECT_EQ(mode_of(home / ".config/Tessavorin"), 0700);
 }
 
 // A settings, data or cache folder that another user planted (chown to
