@@ -49,6 +49,22 @@ const crash_report_bench_shape crash_report_bench_shapes[] = {
     {"host names", "anabox "},
     {"url users", "https://u:p@h/ "},
     {"mail addresses after a scheme", "a@b.", "https://"},
+    {"bearer after a key", "authorization=Bearer "},
+    {"unicode-escaped quotes", "\\u0022password\\u0022:\\u0022"},
+    {"keys at line ends", "\"password\":\n"},
+    {"web tokens", "eyJa_b-c."},
+    {"options with credentials", "--password "},
+    {"credential words", "client_secret password "},
+    {"smtp login lines", "AUTH LOGIN\nC: dXNl\n"},
+    {"private key markers", "-----BEGIN "},
+    {"private keys", "-----BEGIN PRIVATE KEY-----\n"},
+    {"xml credentials", "<a><password>"},
+    {"token prefixes", "ghp_xoxb-AKIA"},
+    {"percent-encoded blanks", "Basic%20"},
+    {"percent-encoded urls", "https%3A%2F%2Fu%3Ap%40h%2F"},
+    {"folders beside the home", "/home/ana2/"},
+    {"labelled addresses", "addr:10.0.0.5 "},
+    {"hardware addresses", "00:1a:2b:3c:4d:5e "},
 };
 
 // A record of `bytes` whose log text repeats the shape's unit.

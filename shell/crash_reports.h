@@ -6,11 +6,14 @@
 // the machine only through send_crash_report, and only what the report text
 // shows: the program and system versions, the signal, a backtrace, the
 // counters and the error log. It never holds the user's name or a memory
-// dump: the user name becomes "<user>", the home folder "~", the
-// computer's name, host names, IP and e-mail addresses are hidden always,
-// as is text that looks like a password, token or key (in a form, JSON,
-// escaped JSON or a quoted dict, a header, an SMTP login), and file paths
-// are replaced by "<path>" unless the user agreed to include them. Sending writes that
+// dump: the user name becomes "<user>", the home folder "~" (where a path
+// is the home folder or begins with it), the computer's name, host names,
+// IP, hardware and e-mail addresses are hidden always, as is text that
+// looks like a password, token or key (in a form, JSON, escaped JSON or a
+// quoted dict, also with its value on the next line, a header, XML, a
+// command line's option, an SMTP login, a private key's body, a token known
+// by its look), and file paths are replaced by "<path>" unless the user
+// agreed to include them. Sending writes that
 // report text under the record's name into a private temporary folder (mode
 // 0700, exclusive create), packs it into a zip file there, posts it with
 // the form fields, and then removes the temporary folder and the record; a

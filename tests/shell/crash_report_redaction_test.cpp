@@ -153,6 +153,105 @@ TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
     }
 }
 
+// Credentials in the shapes that other programs, libraries and protocol
+// transcripts write them in (also over several lines), and places in the
+// shapes system tools write them in: whatever the mode, none of the listed
+// texts survives, and the words around them do.
+TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> hidden;  // none may survive, in either mode
+        std::vector<std::string> kept;    // each survives, in either mode
+    } cases[] = {
+        {"SchemeAfterAKey", "sent authorization=Bearer tok-after-bearer ok", {"tok-after-bearer"},
+         {"sent authorization=", "ok"}},
+        {"SchemeAfterAQueryKey", "auth=Basic dXNlcjpwYXNz&n=1", {"dXNlcjpwYXNz"}, {"n=1"}},
+        {"UnicodeEscapedJson", R"({\u0022password\u0022:\u0022uni-secret\u0022,\u0022n\u0022:1})", {"uni-secret"},
+         {"\\u0022n\\u0022:1"}},
+        {"PrettyJsonValueOnTheNextLine", "{\n  \"refresh_token\":\n    \"next-line-secret\",\n  \"n\": 1\n}",
+         {"next-line-secret"}, {"\"n\": 1"}},
+        {"KeyValueAfterABlankLine", "password:\n\n   blank-line-secret\nafter", {"blank-line-secret"}, {"after"}},
+        {"WebTokenWithUrlSafeCharacters", "got eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbmEifQ.Sf-lKxw_RJSMeKKF2QT4 back",
+         {"eyJhbGci", "eyJzdWIi", "Sf-lKxw_RJSM"}, {"got", "back"}},
+        {"OptionAndBlank", "run tool --password opt-secret --verbose", {"opt-secret"}, {"--verbose"}},
+        {"CompoundNameAndBlank", "client_secret cs-value-1 read", {"cs-value-1"}, {"read"}},
+        {"PasswordAndBlank", "login as ana with password hunter2 now", {"hunter2"}, {"now"}},
+        {"SmtpLoginOnItsOwnLines",
+         "C: AUTH LOGIN\nS: 334 VXNlcm5hbWU6\nC: YW5hLnVzZXI=\nS: 334 UGFzc3dvcmQ6\nC: aHVudGVyMg==\nS: 235 ok",
+         {"YW5hLnVzZXI=", "aHVudGVyMg=="}, {"AUTH LOGIN", "334 VXNlcm5hbWU6", "235 ok"}},
+        {"SmtpLoginWithTheUserOnItsLine", "AUTH LOGIN YW5hLnVzZXI=\r\n334 UGFzc3dvcmQ6\r\naHVudGVyMg==\r\n235 ok",
+         {"YW5hLnVzZXI=", "aHVudGVyMg=="}, {"235 ok"}},
+        {"PemPrivateKey",
+         "key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA1pem\nQ2xvc2Vk\n-----END RSA PRIVATE KEY-----\nnext",
+         {"MIIEpAIBAAKCAQEA1pem", "Q2xvc2Vk"}, {"-----END RSA PRIVATE KEY-----", "next"}},
+        {"OpenSshKeyInOneJsonLine",
+         R"(cfg {"k":"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk\n-----END OPENSSH PRIVATE KEY-----\n"} x)",
+         {"b3BlbnNzaC1rZXk"}, {"cfg", "} x"}},
+        {"XmlElement", "<user>ana</user><password>xml-secret</password><n>1</n>", {"xml-secret"},
+         {"<user>ana", "<n>1"}},
+        {"TokenPrefixes", "got ghp_abcdefghij0123456789 and xoxb-1234-5678-abcdefgh and AKIAIOSFODNN7EXAMPLE",
+         {"ghp_abcdef", "xoxb-1234", "AKIAIOSFODNN7EXAMPLE"}, {"got", "and"}},
+        {"PercentEncodedBlank", "header Authorization%3A%20Basic%20dXNlcjpwYXNzd29yZA%3D%3D sent",
+         {"dXNlcjpwYXNzd29yZA"}, {"sent"}},
+        {"PercentEncodedUrlUser", "next=https%3A%2F%2Fann%3Ahunter2%40photos.example.org%2Falbum done",
+         {"ann", "hunter2", "photos.example.org"}, {"next=", "done"}},
+        {"LabelledAddresses", "inet addr:10.0.0.5  Bcast:10.0.0.255  Mask:255.255.255.0", {"10.0.0.5", "10.0.0.255"},
+         {"addr:", "Bcast:", "Mask:"}},
+        {"HardwareAddresses", "link/ether 00:1a:2b:3c:4d:5e brd ff:ff:ff:ff:ff:ff and 00-1A-2B-3C-4D-5F",
+         {"00:1a:2b", "ff:ff", "00-1A-2B"}, {"brd", "and"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool include_paths : {false, true}) {
+            const te::report_privacy privacy{"tessa", "/home/tessa", include_paths, "tessbox"};
+            const std::string cleaned = te::clean_report_text(c.text, privacy);
+            for (const std::string& secret : c.hidden)
+                EXPECT_EQ(cleaned.find(secret), std::string::npos)
+                    << (include_paths ? "with paths: " : "") << secret << " survives in " << cleaned;
+            for (const std::string& word : c.kept)
+                EXPECT_NE(cleaned.find(word), std::string::npos)
+                    << (include_paths ? "with paths: " : "") << word << " was lost from " << cleaned;
+        }
+    }
+}
+
+// The words of ordinary messages stay readable beside the rules above: a
+// credential's name before an ordinary word, the lines after an SMTP
+// login that failed, a public key, a version and a date, and a folder whose
+// name only begins as the home folder's does.
+TEST(CrashReportRedaction, OrdinaryWordsBesideCredentialShapesStay)
+{
+    const struct {
+        const char* text;
+        const char* without_paths;
+        const char* with_paths;
+    } cases[] = {
+        {"password is wrong for the account", "password is wrong for the account",
+         "password is wrong for the account"},
+        {"access_token expired, renewing", "access_token expired, renewing", "access_token expired, renewing"},
+        {"the session ended at 12:34:56", "the session ended at 12:34:56", "the session ended at 12:34:56"},
+        {"AUTH LOGIN\n334 VXNlcm5hbWU6\n535 5.7.8 failed\nnext line",
+         "AUTH LOGIN\n334 VXNlcm5hbWU6\n535 5.7.8 failed\nnext line",
+         "AUTH LOGIN\n334 VXNlcm5hbWU6\n535 5.7.8 failed\nnext line"},
+        {"-----BEGIN PUBLIC KEY-----\nMFkwEwYH\n-----END PUBLIC KEY-----",
+         "-----BEGIN PUBLIC KEY-----\nMFkwEwYH\n-----END PUBLIC KEY-----",
+         "-----BEGIN PUBLIC KEY-----\nMFkwEwYH\n-----END PUBLIC KEY-----"},
+        {"read /home/tessa2/x.jpg, then /home/tessa/y.jpg", "read <path>, then <path>",
+         "read /home/tessa2/x.jpg, then ~/y.jpg"},
+        {"kept /home/tessa.old/a.png", "kept <path>", "kept /home/<user>.old/a.png"},
+        {"version 121.17 built 2026-12-01, 4 of 5 done", "version 121.17 built 2026-12-01, 4 of 5 done",
+         "version 121.17 built 2026-12-01, 4 of 5 done"},
+    };
+    for (const auto& c : cases) {
+        te::report_privacy privacy{"tessa", "/home/tessa", false, "tessbox"};
+        EXPECT_EQ(te::clean_report_text(c.text, privacy), c.without_paths) << c.text;
+        privacy.include_paths = true;
+        EXPECT_EQ(te::clean_report_text(c.text, privacy), c.with_paths) << c.text;
+    }
+}
+
 // A file name written with blanks and no file mark loses the words before
 // its extension that belong to it; the message's own words stay.
 TEST(CrashReportRedaction, UnmarkedFileNamesLoseTheirWords)
