@@ -77,8 +77,8 @@ void frame_balloon::hide()
 bool frame_balloon::wanted() const
 {
     const QWidget& frame = m_parts.frame;
-    return frame.isVisible() && frame.isEnabled() && !QApplication::activePopupWidget() &&
-           !QApplication::activeModalWidget() &&
+    return frame.isVisible() && frame.isEnabled() && m_parts.render.pointer_shown() &&
+           !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
            (m_parts.delegate.scrubbing() ||
             (m_parts.delegate.tooltip_wanted() && QApplication::mouseButtons() == Qt::NoButton));
 }

@@ -4,10 +4,11 @@
 // looked up again once the pointer has rested (pointer_moved starts the
 // wait), and kept while the pointer stays in its hot rectangle. None shows
 // while a button holds the pointer (a view tool drags; the scrubber's
-// preview excepted), a menu or a pop-up is open, or the window is hidden,
-// disabled or inactive. It is placed from the pointer's position, as a
-// child overlay where the window system does not let a program place its
-// own pop-ups. User-interface thread only.
+// preview excepted), the pointer is hidden over the drawing (idle), a menu
+// or a pop-up is open, or the window is hidden, disabled or inactive. It
+// is placed from the pointer's position, as a child overlay where the
+// window system does not let a program place its own pop-ups.
+// User-interface thread only.
 #pragma once
 
 #include "foundation/no_copy.h"

@@ -72,6 +72,17 @@ struct counting_delegate final : te::frame_delegate {
         if (id != 0)
             out.add_text("Back", 0, 0, 0);
     }
+    // The view explains every point with one word; the pointer is wanted
+    // while `pointer` is set.
+    te::view_tooltip view_tooltip_at(QPoint) override
+    {
+        te::view_tooltip tip;
+        tip.elements.add_text("Photo", 0, 0, 0);
+        tip.anchor = tip.hot = {0, 0, 4000, 4000};
+        return tip;
+    }
+    bool pointer_wanted() const override { return pointer; }
+    bool pointer = true;
     std::vector<int> commands;
     std::vector<std::pair<int, QRect>> menus;
     std::vector<int> context_menus;
@@ -497,6 +508,42 @@ TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
     EXPECT_GE(r.frame.tooltip().bounds.width(), 80) << "a single short word";
     EXPECT_GE(r.frame.tooltip().bounds.height(), 36);
     EXPECT_FALSE(r.frame.bubble_shown()) << "not something the view draws";
+}
+
+// Once the controls have faded the pointer hides over the drawing, and a
+// balloon explaining what the view draws goes with it; none shows while
+// the pointer is hidden. The next mouse input shows it at once.
+TEST_F(AppFrame, AViewBalloonGoesWhenThePointerHidesAndNoneShowsUntilItIsBack)
+{
+    run r(*this, nullptr);
+    r.frame.open();
+    if (!app_frame_show_active(r.frame, 1000, 600))
+        GTEST_SKIP() << "the platform does not activate windows";
+    render::render_window& drawing = r.frame.render();
+    const QPoint middle = drawing.rect().center();
+    QCursor::setPos(drawing.mapToGlobal(middle));
+    if (QApplication::widgetAt(QCursor::pos()) != &drawing)
+        GTEST_SKIP() << "the platform does not place the pointer";
+    r.frame.update_tooltip(true);
+    ASSERT_TRUE(r.frame.bubble_shown());
+
+    hooks.pointer = false;
+    r.frame.on_timer();
+    EXPECT_FALSE(drawing.pointer_shown());
+    EXPECT_EQ(drawing.cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(r.frame.tooltip().entries.empty()) << "the balloon went with the pointer";
+    r.frame.update_tooltip(true);
+    EXPECT_TRUE(r.frame.tooltip().entries.empty()) << "no balloon under a hidden pointer";
+
+    hooks.pointer = true;
+    const QPoint moved = middle + QPoint(5, 5);
+    QMouseEvent move(QEvent::MouseMove, moved, drawing.mapToGlobal(moved), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&drawing, &move);
+    EXPECT_TRUE(drawing.pointer_shown()) << "shown by the move itself";
+    r.frame.update_tooltip(true);
+    EXPECT_TRUE(r.frame.bubble_shown());
+    r.frame.close();
 }
 
 // A pop-up disables the main window until it goes: no balloon shows over
