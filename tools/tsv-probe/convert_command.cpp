@@ -1,15 +1,20 @@
 // tools/tsv-probe/convert_command.cpp: `tsv-probe convert IN OUT.mp4
-// [--limit N] [--quality N]` converts IN to an H.264/AAC MP4 file (or an
-// AAC-only file for sound) at OUT, printing one progress line each time the
-// converted position reaches a new second and a closing JSON line with the
-// outcome and, unless converted, the reason. Exit code 0 when converted.
+// [--limit N] [--quality N] [--hardware]` converts IN to an H.264/AAC MP4
+// file (or an AAC-only file for sound) at OUT, printing one progress line
+// each time the converted position reaches a new second and a closing JSON
+// line with the outcome and, unless converted, the reason. With --hardware
+// the video decodes on the VA-API device when one answers; the lines the
+// program logged meanwhile (such as the fall back to software) go to
+// stderr. Exit code 0 when converted.
 #include "probe.h"
 
+#include "foundation/error_log.h"
 #include "foundation/known_folders.h"
 #include "foundation/status.h"
 #include "media/convert_mp4.h"
 #include "platform/temp_ledger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -53,6 +58,8 @@ bool parse(std::span<char*> args, te::av_converter& converter, std::string& sour
         } else if (a == "--quality" && i + 1 < args.size()) {
             if (!parse_int(args[++i], converter.quality) || converter.quality > 100)
                 return false;
+        } else if (a == "--hardware") {
+            converter.hardware = true;
         } else if (source.empty() && !a.starts_with("--")) {
             source = a;
         } else if (target.empty() && !a.starts_with("--")) {
@@ -77,18 +84,21 @@ int run(std::span<char*> args)
     te::av_converter converter;
     std::string source;
     if (!parse(args, converter, source)) {
-        std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
+        std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100] [--hardware]\n");
         return 2;
     }
     platform::temp_ledger ledger(te::program_temp_ledger_path());
     converter.ledger = &ledger;
     auto status = std::make_shared<printing_status>();
+    const std::size_t logged_before = te::log_stream().text().size();
     const platform::result<void> result =
         converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
+    const std::string log = te::log_stream().text();
+    std::fprintf(stderr, "%s", log.substr(std::min(logged_before, log.size())).c_str());
     std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result), probe::json_quote(result.text()).c_str());
     return result ? 0 : 1;
 }
 
-const probe::registration reg("convert", "convert IN OUT.mp4 [--limit N] [--quality N]", &run);
+const probe::registration reg("convert", "convert IN OUT.mp4 [--limit N] [--quality N] [--hardware]", &run);
 
 }  // namespace convert_probe
