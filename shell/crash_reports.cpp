@@ -564,7 +564,8 @@ std::string hide_private_keys(const std::string& line, bool& in_key)
     while (at < line.size()) {
         if (in_key) {
             const std::size_t end = line.find(end_mark, at);
-            out += "<hidden>";
+            if (end != at)
+                out += "<hidden>";
             if (end == std::string::npos)
                 return out;
             in_key = false;
@@ -988,7 +989,8 @@ std::size_t place_label_end(std::string_view token)
 
 // `text` (a path or a URL's path and query that stays) with every piece
 // between '/', '?', '&', '=', '#', ';', ',' and blanks that is an e-mail
-// address, an IP address or a host made its placeholder.
+// address, an IP address or a host, also after a label ("addr:10.0.0.5"),
+// made its placeholder.
 std::string hide_places_in_kept(std::string_view text)
 {
     std::string out;
@@ -996,7 +998,11 @@ std::string hide_places_in_kept(std::string_view text)
         const std::size_t end = std::min(text.find_first_of("/?&=#;, ", begin), text.size());
         const std::string_view piece = text.substr(begin, end - begin);
         const char* placeholder = place_placeholder(piece);
-        out += *placeholder != '\0' ? std::string_view(placeholder) : piece;
+        const std::size_t label = *placeholder == '\0' ? place_label_end(piece) : std::string_view::npos;
+        if (label != std::string_view::npos)
+            out.append(piece.substr(0, label)).append(place_placeholder(piece.substr(label)));
+        else
+            out += *placeholder != '\0' ? std::string_view(placeholder) : piece;
         if (end < text.size())
             out += text[end];
         begin = end + 1;

@@ -185,7 +185,7 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
          {"YW5hLnVzZXI=", "aHVudGVyMg=="}, {"235 ok"}},
         {"PemPrivateKey",
          "key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA1pem\nQ2xvc2Vk\n-----END RSA PRIVATE KEY-----\nnext",
-         {"MIIEpAIBAAKCAQEA1pem", "Q2xvc2Vk"}, {"-----END RSA PRIVATE KEY-----", "next"}},
+         {"MIIEpAIBAAKCAQEA1pem", "Q2xvc2Vk"}, {"<hidden>\n-----END RSA PRIVATE KEY-----\nnext"}},
         {"OpenSshKeyInOneJsonLine",
          R"(cfg {"k":"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk\n-----END OPENSSH PRIVATE KEY-----\n"} x)",
          {"b3BlbnNzaC1rZXk"}, {"cfg", "} x"}},
@@ -199,6 +199,7 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
          {"ann", "hunter2", "photos.example.org"}, {"next=", "done"}},
         {"LabelledAddresses", "inet addr:10.0.0.5  Bcast:10.0.0.255  Mask:255.255.255.0", {"10.0.0.5", "10.0.0.255"},
          {"addr:", "Bcast:", "Mask:"}},
+        {"LabelledAddressInAKeptPath", "read /srv/x.jpg inet addr:10.0.0.6", {"10.0.0.6"}, {"read"}},
         {"HardwareAddresses", "link/ether 00:1a:2b:3c:4d:5e brd ff:ff:ff:ff:ff:ff and 00-1A-2B-3C-4D-5F",
          {"00:1a:2b", "ff:ff", "00-1A-2B"}, {"brd", "and"}},
     };
