@@ -9,6 +9,7 @@
 #include "ui/element_tip.h"
 #include "ui/toolbar.h"
 #include "ui/ui_elements.h"
+#include "views/edit_panel.h"
 #include "views/navigation_panel.h"
 #include "views/view_tooltip.h"
 
@@ -135,17 +136,26 @@ bool frame_balloon::fill_from_view(QPoint global)
     return true;
 }
 
+void frame_balloon::fill_from_toolbar(const ui::toolbar& bar, QPoint global)
+{
+    const int index = bar.button_at(bar.mapFromGlobal(global));
+    if (index < 0)
+        return;  // the toolbar's empty area: no command, no balloon
+    m_parts.delegate.button_tooltip(*m_tip, bar.entry(index).command);
+    const pix::recti r = bar.item_rect(index);
+    m_anchor = m_hot = screen_rect(bar, QRect(r.left, r.top, r.width(), r.height()));
+}
+
 bool frame_balloon::fill_from_chrome(QWidget* widget, QPoint global)
 {
     for (ui::toolbar* bar : m_parts.toolbars) {
         if (widget != bar)
             continue;
-        const int index = bar->button_at(bar->mapFromGlobal(global));
-        if (index < 0)
-            return true;  // the toolbar's empty area: no command, no balloon
-        m_parts.delegate.button_tooltip(*m_tip, bar->entry(index).command);
-        const pix::recti r = bar->item_rect(index);
-        m_anchor = m_hot = screen_rect(*bar, QRect(r.left, r.top, r.width(), r.height()));
+        fill_from_toolbar(*bar, global);
+        return true;
+    }
+    if (m_edit_panel && m_edit_panel->toolbar() && widget == &m_edit_panel->toolbar()->bar()) {
+        fill_from_toolbar(m_edit_panel->toolbar()->bar(), global);
         return true;
     }
     if (m_navigation && (widget == m_navigation || m_navigation->isAncestorOf(widget))) {

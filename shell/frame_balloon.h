@@ -35,6 +35,7 @@ class ui_elements;
 
 namespace te {
 
+class edit_panel;
 class frame_delegate;
 class navigation_panel;
 
@@ -54,6 +55,9 @@ public:
 
     // The navigation panel explains its entries from now on (null: none).
     void set_navigation(navigation_panel* panel) { m_navigation = panel; }
+    // The photo editor's toolbar strip explains its buttons from now on
+    // (null: none); its toolbar may be made later.
+    void set_edit_panel(const edit_panel* panel) { m_edit_panel = panel; }
 
     // The pointer moved: the balloon is looked up again once it rests.
     void pointer_moved() { m_rest.start(); }
@@ -74,15 +78,20 @@ public:
 private:
     // Whether a balloon may show now (see the contract above).
     bool wanted() const;
-    // Fills the tip for `widget` (a toolbar, the navigation panel or the
-    // logo) under `global`; false when the widget is none of them.
+    // Fills the tip for `widget` (a toolbar, the editor's toolbar, the
+    // navigation panel or the logo) under `global`; false when the widget
+    // is none of them.
     bool fill_from_chrome(QWidget* widget, QPoint global);
+    // Fills the tip of the button of `bar` under `global` (none over its
+    // empty area).
+    void fill_from_toolbar(const ui::toolbar& bar, QPoint global);
     // Fills the tip from what the view draws under `global`; false when
     // nothing there has one.
     bool fill_from_view(QPoint global);
 
     parts m_parts;
     navigation_panel* m_navigation = nullptr;
+    const edit_panel* m_edit_panel = nullptr;
     render::bubble_window* m_window;  // a child of the frame
     std::unique_ptr<ui::ui_elements> m_tip;
     pix::recti m_hot;     // screen: the balloon stays while the pointer is here

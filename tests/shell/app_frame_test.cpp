@@ -19,7 +19,13 @@
 #include "shell/version_check.h"
 #include "ui/message_popup.h"
 #include "ui/toolbar.h"
+#include "ui/spell_check.h"
 #include "ui/ui_elements.h"
+#include "ui/window_pos.h"
+#include "views/edit_fixtures.h"
+#include "views/edit_panel.h"
+#include "views/edit_state.h"
+#include "views/edit_view.h"
 #include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -543,6 +549,43 @@ TEST_F(AppFrame, AViewBalloonGoesWhenThePointerHidesAndNoneShowsUntilItIsBack)
     EXPECT_TRUE(drawing.pointer_shown()) << "shown by the move itself";
     r.frame.update_tooltip(true);
     EXPECT_TRUE(r.frame.bubble_shown());
+    r.frame.close();
+}
+
+// The photo editor's buttons explain themselves as the frame's toolbars
+// do: resting on one asks for its command's tooltip.
+TEST_F(AppFrame, TheEditorsToolbarButtonsGetTheirCommandsTooltips)
+{
+    run r(*this, nullptr);
+    edit_test::edit_view_host view_host;
+    edit_test::queued_host edit_host;
+    te::edit_state state;
+    te::edit_view view{view_host, edit_host, state};
+    te::spell_checker spelling;
+    te::edit_panel panel{state, view, spelling, &r.frame};
+    view.set_panel(&panel);
+    panel.build();
+    r.frame.set_edit_panel(&panel);
+    if (!app_frame_show_active(r.frame, 1000, 600))
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::window_pos moves(0, 0);
+    panel.place(moves, {600, 100, 1000, 500}, true);
+    moves.apply();
+    QCoreApplication::processEvents();
+    ui::toolbar& bar = panel.toolbar()->bar();
+    for (const int index : {4, 5}) {
+        const pix::recti button = bar.item_rect(index);
+        QCursor::setPos(bar.mapToGlobal(QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2)));
+        if (QApplication::widgetAt(QCursor::pos()) != &bar)
+            GTEST_SKIP() << "the platform does not place the pointer";
+        hooks.tooltip_ids.clear();
+        r.frame.update_tooltip(true);
+        EXPECT_EQ(hooks.tooltip_ids, std::vector<int>{bar.entry(index).command});
+        EXPECT_FALSE(r.frame.tooltip().entries.empty());
+    }
+    EXPECT_EQ(bar.entry(4).command, te::edit_view::save_and_close_id);
+    EXPECT_EQ(bar.entry(5).command, te::edit_view::cancel_id);
+    r.frame.set_edit_panel(nullptr);
     r.frame.close();
 }
 
