@@ -7,9 +7,10 @@
 #pragma once
 
 #include "render/window_view.h"
-#include "shell/view_state.h"
 
 namespace te {
+
+class view_state;
 
 class render_fades final : public render::window_state_i {
 public:
@@ -17,21 +18,14 @@ public:
     explicit render_fades(view_state& state) : m_state(state) {}
 
     // The current opacities (0..255).
-    int view_fade() const override { return m_state.fade(view_fade::items); }
-    int pointer_fade() const override { return m_state.fade(view_fade::controls); }
-    int dim_value() const override { return m_state.fade(view_fade::dim); }
-    bool items_view_active() const override { return m_state.shown_view() == view_mode::items; }
-
+    int view_fade() const override;
+    int pointer_fade() const override;
+    int dim_value() const override;
+    bool items_view_active() const override;
     // The controls fade aims at 255; with `at_once` it is there at once.
-    void show_pointer(bool at_once) override
-    {
-        m_state.aim_fade(view_fade::controls, 255);
-        if (at_once)
-            m_state.fades().finish(view_fade::controls);
-    }
-
+    void show_pointer(bool at_once) override;
     // Signals the run's repaint event.
-    void request_repaint() override { m_state.request_repaint(); }
+    void request_repaint() override;
 
 private:
     view_state& m_state;
