@@ -12,9 +12,11 @@
 #include "ui/window_pos.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -43,10 +45,14 @@ control_host::control_host(QWidget* parent) : QWidget(parent), m_background(them
     m_close_box->set_command_handler([this](int id) { command(id, command_clicked); });
     m_close_box->hide();
     m_close_box_id = m_next_id++;
+    m_focus_watch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focus_moved(now); });
 }
 
 control_host::~control_host()
 {
+    // Children going may move the focus; this object no longer lays out.
+    disconnect(m_focus_watch);
     clear_handlers();
     m_controls.clear();
 }
@@ -70,9 +76,9 @@ void control_host::set_controls(const control_list& controls)
     m_horizontal = 0;
     m_content = 0;
     const control_list old = m_controls;  // kept alive while their widgets go
+    m_tab_chain.clear();  // a focus moving meanwhile scrolls nothing
     for (const auto& control : old)
         control->destroy_windows();
-    m_tab_chain.clear();
     m_controls = controls;
     for (const auto& control : m_controls)
         control->bind(*this);
@@ -127,7 +133,9 @@ void control_host::layout(const measure_context& context)
     for (const auto& control : m_controls)
         control->position_windows(context, batch);
     m_tab_chain = batch.windows();
+    m_placing = true;  // a focus moved by hiding a window does not lay out again
     batch.apply();
+    m_placing = false;
     update();
 }
 
@@ -243,6 +251,19 @@ void control_host::scroll_into_view(QWidget* child)
         scroll_to(m_scroll + r.top() + r.height() - m_client_height);
 }
 
+void control_host::focus_moved(QWidget* now)
+{
+    if (m_placing || !now || !(is_edit_window(now) || qobject_cast<QAbstractButton*>(now)))
+        return;
+    QWidget* child = now;
+    while (child && child->parentWidget() != this)
+        child = child->parentWidget();
+    // Only the controls' laid-out windows (not the close box, not while the
+    // controls are replaced).
+    if (child && std::find(m_tab_chain.begin(), m_tab_chain.end(), child) != m_tab_chain.end())
+        scroll_into_view(child);
+}
+
 void control_host::scroll_to_control(const control_base& control)
 {
     const bool listed = std::any_of(m_controls.begin(), m_controls.end(),
@@ -260,6 +281,8 @@ void control_host::focus_first_input()
         window->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(window))
             edit->selectAll();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(window))
+            text->selectAll();
         return;
     }
 }

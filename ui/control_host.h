@@ -90,8 +90,17 @@ public:
     // Shows the close box in the top-right corner (pop-ups).
     void set_popup(bool popup);
 
+    // Gives the keyboard focus to the first enabled, visible edit or button
+    // in Tab order and selects an edit's whole text; nothing when there is
+    // none.
+    void focus_first_input();
+
     // Scrolling.
     void scroll_to(int offset);
+    // Scrolls the least that shows `child` (a direct child) whole: up when
+    // its top is above the page, down when its bottom is below it. The
+    // host calls it whenever an edit or a button inside it takes the
+    // focus, so that Tab never moves the typing out of sight.
     void scroll_into_view(QWidget* child);
     // Scrolls `control`'s top to 32 pixels below the top of the page; nothing
     // when it is not in the list or not visible.
@@ -122,7 +131,9 @@ protected:
 private:
     void clear_handlers();
     void layout(const measure_context& context);
-    void focus_first_input();
+    // An edit or a button at or under `now` took the focus: its direct
+    // child of the host is scrolled into view.
+    void focus_moved(QWidget* now);
     void finish(int result);
 
     int m_next_id = 1000;
@@ -135,6 +146,7 @@ private:
     toolbar* m_close_box = nullptr;
     platform::event m_close_event{platform::reset_mode::manual};
     std::function<void()> m_refit;
+    QMetaObject::Connection m_focus_watch;
     int m_close_box_id = 0;
     int m_result = result_open;
     bool m_closed = false;
@@ -144,6 +156,7 @@ private:
     int m_scroll = 0;
     int m_horizontal = 0;
     bool m_popup = false;
+    bool m_placing = false;
     bool m_hot = false;
     bool m_capturing = false;
     bool m_dragging = false;

@@ -52,8 +52,7 @@ void host_button::paintEvent(QPaintEvent*)
 
 void host_button::focusInEvent(QFocusEvent* event)
 {
-    QPushButton::focusInEvent(event);
-    m_host.scroll_into_view(this);
+    QPushButton::focusInEvent(event);  // the host scrolls the button into view
     m_host.command(m_id, command_focused);
 }
 

@@ -83,6 +83,7 @@ TEST(TagText, AClickedRemovableTagParsesBackToItsRemoval)
     std::string typed = "holiday";
     auto field = std::make_shared<ui::MultiLineEdit>(host, spelling, typed, 80, false);
     host.show_controls({field}, 400);
+    field->window()->moveCursor(QTextCursor::End);  // the shown text comes selected; the caret after it
     field->insert_word("-national park");  // what a click on "national park" among the removable tags inserts
     EXPECT_EQ(typed, "holiday \"-national park\"");
     const te::tag_words words = te::parse_tag_text(typed);

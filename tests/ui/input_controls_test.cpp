@@ -197,6 +197,85 @@ TEST(TextEntries, MultiLineEditInsertsWordsAndFollowsTyping)
     EXPECT_EQ(notes, "a\n") << "a field that wants Enter takes the line break";
 }
 
+// Whatever takes the focus inside the host, by Tab or a click, is scrolled
+// into view, an edit as much as a button, so that typing never goes to a
+// field out of sight; Tab back up scrolls up again.
+TEST(TextEntries, AFieldTakingTheFocusIsScrolledIntoView)
+{
+    te::spell_checker spelling;
+    ui::control_host host;
+    std::vector<std::string> values(8);
+    std::string notes;
+    ui::control_list controls;
+    for (std::string& value : values)
+        controls.push_back(std::make_shared<ui::Edit>(host, "Title", value));
+    auto multi = std::make_shared<ui::MultiLineEdit>(host, spelling, notes, 110, true);
+    controls.insert(controls.begin() + 4, multi);
+    host.resize(420, 200);
+    host.show();
+    host.activateWindow();
+    host.show_controls(controls, 420);
+    QApplication::processEvents();
+    ASSERT_GT(host.content_height(), host.page_height());
+    ASSERT_EQ(host.scroll_offset(), 0);
+
+    const auto shown_whole = [&host](const QWidget* w) {
+        return w->geometry().top() >= 0 && w->geometry().bottom() < host.page_height();
+    };
+    QWidget* last = std::static_pointer_cast<ui::Edit>(controls.back())->window();
+    ASSERT_FALSE(shown_whole(last));
+    last->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(last->hasFocus());
+    EXPECT_GT(host.scroll_offset(), 0);
+    EXPECT_TRUE(shown_whole(last)) << "an edit below the page";
+
+    QWidget* first = std::static_pointer_cast<ui::Edit>(controls.front())->window();
+    const int scrolled = host.scroll_offset();
+    first->setFocus(Qt::BacktabFocusReason);
+    QApplication::processEvents();
+    EXPECT_LT(host.scroll_offset(), scrolled);
+    EXPECT_TRUE(shown_whole(first)) << "an edit above the page";
+
+    for (int tab = 0; tab < 4 && !multi->window()->hasFocus(); ++tab) {
+        press_key(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(multi->window()->hasFocus()) << "Tab reaches the multi-line box";
+    EXPECT_TRUE(shown_whole(multi->window())) << "a multi-line box reached by Tab";
+}
+
+// The first input takes the focus with its whole text selected, so typing
+// replaces it: a multi-line box as much as a one-line edit.
+TEST(TextEntries, TheFirstInputTakesTheFocusWithItsTextSelected)
+{
+    te::spell_checker spelling;
+    for (const bool multi_line : {false, true}) {
+        SCOPED_TRACE(multi_line);
+        ui::control_host host;
+        std::string text = "old words";
+        ui::control_list controls;
+        QWidget* window = nullptr;
+        if (multi_line) {
+            auto field = std::make_shared<ui::MultiLineEdit>(host, spelling, text, 80, true);
+            window = field->window();
+            controls.push_back(field);
+        } else {
+            auto field = std::make_shared<ui::Edit>(host, "Title", text);
+            window = field->window();
+            controls.push_back(field);
+        }
+        host.resize(420, 300);
+        host.show();
+        host.activateWindow();
+        host.show_controls(controls, 420);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->hasFocus());
+        type_text(window, "new");
+        EXPECT_EQ(text, "new") << "the typing replaced the selected text";
+    }
+}
+
 TEST(Choices, ComboStoresTheTextNeverAnIndex)
 {
     ui::control_host host;
