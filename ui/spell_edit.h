@@ -61,6 +61,7 @@ public:
     // Whether Enter inserts a line break (true) or reaches the dialog, as
     // it does at first.
     void set_want_return(bool on) { m_want_return = on; }
+    bool want_return() const { return m_want_return; }
 
     // The squiggles of the last check.
     const std::vector<squiggle>& squiggles() const { return m_squiggles; }

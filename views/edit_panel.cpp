@@ -10,6 +10,7 @@
 #include "ui/label.h"
 #include "ui/rating_bar.h"
 #include "ui/sliders.h"
+#include "ui/spell_edit.h"
 #include "ui/task_toolbar.h"
 #include "ui/text_entries.h"
 #include "ui/title.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSlider>
 
 namespace te {
@@ -165,6 +165,7 @@ void edit_panel::build()
     make_controls();
     m_host->set_controls(m_controls);
     m_host->relayout();
+    m_host->focus_first_input();
     follow_sliders();
     m_host->add_command_handler(rotate_anticlockwise, [this] { m_view.turn(/*clockwise=*/false); });
     m_host->add_command_handler(rotate_clockwise, [this] { m_view.turn(/*clockwise=*/true); });
@@ -200,7 +201,7 @@ void edit_panel::make_controls()
         std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.artist, 110, /*want_return=*/true),
         std::make_shared<ui::Help>(h, "Multiple artists can be entered. Separate each with a comma ',' or slash '/'"),
         std::make_shared<ui::Label>(h, "Tags"),
-        std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.tags, 80, /*want_return=*/true),
+        ui::make_tag_field(h, m_spelling, s.tags),
         ui::make_tag_help(h),
         ui::make_edit(h, "Show", s.show),
         ui::make_edit(h, "Artist", s.artist),
@@ -261,6 +262,10 @@ void edit_panel::show_for(const std::string& name, int kind)
     m_genre->add_items(prop::suggestion_list(kind));
     refresh();
     m_host->relayout();
+    // Typing after the editor opens goes into its first field, unless the
+    // user already works in the panel.
+    if (!m_host->isAncestorOf(QApplication::focusWidget()))
+        m_host->focus_first_input();
 }
 
 void edit_panel::refresh()
@@ -308,8 +313,9 @@ bool edit_panel::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    if (qobject_cast<QPlainTextEdit*>(widget) && !(key->modifiers() & Qt::ControlModifier))
-        return false;  // a line break in a multi-line box
+    const auto* box = dynamic_cast<const ui::spell_edit*>(widget);
+    if (box && box->want_return() && !(key->modifiers() & Qt::ControlModifier))
+        return false;  // a line break in a multi-line box (not the tag field)
     m_view.save_and_close();
     return true;
 }

@@ -10,8 +10,10 @@
 // activation of the editor (build); place() puts the host over the panel's
 // rectangle less its bottom 42 pixels and the toolbar strip in them, and
 // does nothing before build. Escape anywhere in the panel cancels editing;
-// Enter saves and closes, except in a multi-line box, where it breaks the
-// line. User-interface thread only.
+// Enter saves and closes, except in a multi-line box that takes line
+// breaks (every one but the tag field), where it breaks the line. The
+// first field takes the keyboard focus when the panel is built and when it
+// shows an item while the focus is outside it. User-interface thread only.
 #pragma once
 
 #include "media/geometry.h"
@@ -81,7 +83,8 @@ public:
     void build();
     bool built() const { return m_host != nullptr; }
     // Shows the rows for an item of `kind` named `name` and every control's
-    // bound value.
+    // bound value; the focus moves to the first input unless it is in the
+    // panel already.
     void show_for(const std::string& name, int kind);
     // Every control reads its bound value again.
     void refresh();

@@ -5,8 +5,11 @@
 
 #include "edit_fixtures.h"
 #include "ui/control_host.h"
+#include "ui/modal_loop.h"
 #include "ui/sliders.h"
 #include "ui/spell_check.h"
+#include "ui/spell_edit.h"
+#include "ui/text_entries.h"
 #include "ui/window_pos.h"
 #include "views/edit_state.h"
 #include "views/edit_view.h"
@@ -167,6 +170,55 @@ TEST(EditPanelPlace, ToolbarStripIsTheBottom42Pixels)
     moves.apply();
     EXPECT_EQ(rig.panel.host()->geometry(), QRect(800, 10, 400, 748));
     EXPECT_EQ(rig.panel.toolbar()->geometry(), QRect(800, 758, 400, 42));
+}
+
+// Counts the modal runs (a save's busy pop-up) and ends each at once.
+class counting_loop final : public ui::modal_loop_i {
+public:
+    void run(platform::event&) override { ++runs; }
+    int runs = 0;
+};
+
+// Opening the editor puts the keyboard in its first field, so typing goes
+// there and not to the picture. The tag field is the one of the settings
+// page (80 high): Enter in it saves and closes as in a one-line field,
+// while the Caption box takes the line break.
+TEST(EditPanelKeys, TheFirstFieldTakesTheFocusAndEnterInTheTagsSaves)
+{
+    panel_rig rig;
+    rig.edit_host.item = te::edit_item{te::file_path(TSV_FIXTURES_DIR + "/writes/photo.jpg"), 1, {}, {}};
+    rig.window.show();
+    rig.window.activateWindow();
+    QApplication::processEvents();
+    rig.view.activate({0, 0, 800, 800});
+    ui::window_pos moves(0, 0);
+    rig.panel.place(moves, {800, 0, 1200, 800}, true);
+    moves.apply();
+    QApplication::processEvents();
+    const auto& controls = rig.panel.controls();
+    const auto title = std::dynamic_pointer_cast<ui::Edit>(controls[1]);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->window()->hasFocus()) << "the Title field has the keyboard";
+
+    const auto caption = std::dynamic_pointer_cast<ui::MultiLineEdit>(controls[3]);
+    const auto tags = std::dynamic_pointer_cast<ui::MultiLineEdit>(controls[10]);
+    ASSERT_TRUE(caption && tags);
+    EXPECT_EQ(tags->measure(ui::measure_context{}, 300).cy, 80);
+    counting_loop loop;
+    const ui::modal_loop_scope installed(rig.edit_host.run_context, loop);
+    for (const auto& [field, breaks] : {std::pair{caption, true}, std::pair{tags, false}}) {
+        ui::spell_edit* box = field->window();
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        box->setPlainText(QStringLiteral("words"));
+        box->moveCursor(QTextCursor::End);
+        const int runs = loop.runs;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        EXPECT_EQ(box->toPlainText().contains(QLatin1Char('\n')), breaks) << (breaks ? "Caption" : "Tags");
+        EXPECT_EQ(loop.runs > runs, !breaks) << (breaks ? "Caption" : "Tags") << ": Enter saves";
+    }
 }
 
 }  // namespace
