@@ -4,10 +4,13 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_summary.h"
 #include "commands/command_texts.h"
+#include "commands/enabled_queries.h"
+#include "foundation/program_version.h"
 #include "media/codecs.h"
 #include "render/command_ids.h"
 #include "render/icon_numbers.h"
 #include "render/theme_colors.h"
+#include "shell/history_state.h"
 #include "shell/location_steps.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
@@ -121,8 +124,44 @@ void repeat_tooltip(::ui::ui_elements& out, std::int32_t mode)
     }
 }
 
+// The update button: which version is offered and which one runs.
+void upgrade_tooltip(::ui::ui_elements& out, const view_state& state)
+{
+    const std::string available = state.options().texts_snapshot().available_version;
+    out.add_text("Update available", 0, align, ::ui::break_after);
+    out.add_text("Version " + available + " of Tessavorin is available.", 0, align, 0);
+    out.add_text("You are currently using version " + std::string(program_version) + ".", 0, align, 0);
+}
+
+// Back (Forward): the search of the history entry it goes to; nothing at
+// the history's end.
+void history_tooltip(::ui::ui_elements& out, const view_state& state, bool forward)
+{
+    const history_state& history = state.navigation().history();
+    const int target = history.position() + (forward ? 1 : -1);
+    if (history.position() < 0 || target < 0 || target >= static_cast<int>(history.entries().size()))
+        return;
+    const std::string text = history.entries()[static_cast<std::size_t>(target)].search.text();
+    if (!text.empty())
+        out.add_text(text, 0, align, 0);
+}
+
 void add_help(::ui::ui_elements& out, const view_state& state, int command)
 {
+    if (command == id::upgrade) {
+        upgrade_tooltip(out, state);
+        return;
+    }
+    if (command == id::browse_back || command == id::browse_forward) {
+        history_tooltip(out, state, command == id::browse_forward);
+        return;
+    }
+    if (command == id::download) {
+        if (enabled_for_cloud_focus(state))
+            out.add_text("A preview of an item in the cloud is currently being displayed. Download original item.", 0,
+                         align, 0);
+        return;
+    }
     if (command == id::previous_item || command == id::next_item) {
         neighbour_tooltip(out, state, command == id::next_item);
         return;

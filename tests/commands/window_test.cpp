@@ -3,11 +3,15 @@
 #include "browsing/browsing_fixture.h"
 #include "catalogue/folder_item.h"
 #include "commands/command_fixture.h"
+#include "commands/command_texts.h"
 #include "commands/command_tooltip.h"
 #include "commands/menu_layout.h"
 #include "commands/qt_menu.h"
+#include "foundation/program_version.h"
 #include "render/command_ids.h"
 #include "render/icon_numbers.h"
+#include "shell/settings_values.h"
+#include "support/temp_folder.h"
 #include "ui/ui_elements.h"
 
 #include <QAction>
@@ -182,4 +186,59 @@ TEST(CommandTooltips, PreviousItemNamesTheMediaItemBeforeTheFocus)
     const std::vector<std::string> expected{"Previous item", "first.jpg", "Left arrow"};
     EXPECT_EQ(texts_of(out), expected);
     EXPECT_EQ(out.entries.back().flags, 0x208);
+}
+
+// The help paragraphs that depend on the state: the update button tells
+// both versions, Back and Forward the search they go to (nothing past the
+// history's ends), Download only speaks over a cloud item.
+TEST(CommandTooltips, UpdateHistoryAndDownloadExplainWhereTheyLead)
+{
+    browsing_test::browsing world;
+    const auto help_of = [&world](int id) {
+        ui::ui_elements out;
+        te::command_tooltip(out, world.state, id);
+        // The help paragraph: the texts between the title and the keys line.
+        const std::string title = te::command_text(id).remove('&').section('\t', 0, 0).toStdString();
+        std::vector<std::string> texts;
+        for (const ui::ui_element& entry : out.entries) {
+            const auto* text = dynamic_cast<const ui::ui_element_text_view*>(entry.view.get());
+            if (text && entry.flags != 0x208 && !(texts.empty() && text->text() == title))
+                texts.push_back(text->text());
+        }
+        return texts;
+    };
+    using texts = std::vector<std::string>;
+
+    world.options.change_texts([](te::settings::texts& t) { t.available_version = "121.20"; });
+    EXPECT_EQ(help_of(te::command_id::upgrade),
+              (texts{"Update available", "Version 121.20 of Tessavorin is available.",
+                     std::string("You are currently using version ") + te::program_version + "."}));
+
+    EXPECT_EQ(help_of(te::command_id::browse_back), texts{}) << "no history";
+    test_support::temp_folder sea, beach;
+    const auto folder = [](const test_support::temp_folder& f) {
+        te::search_t made;
+        made.selectors.push_back(te::item_selector{te::folder_path(f.path())});
+        return made;
+    };
+    ASSERT_TRUE(world.state.navigation().navigate(folder(sea)));
+    world.async.run_all();
+    ASSERT_TRUE(world.state.navigation().navigate(folder(beach)));
+    world.async.run_all();
+    EXPECT_EQ(help_of(te::command_id::browse_back), texts{sea.path()});
+    EXPECT_EQ(help_of(te::command_id::browse_forward), texts{}) << "nothing after the last";
+    ASSERT_TRUE(world.state.navigation().browse_back());
+    world.async.run_all();
+    EXPECT_EQ(help_of(te::command_id::browse_back), texts{}) << "nothing before the first";
+    EXPECT_EQ(help_of(te::command_id::browse_forward), texts{beach.path()});
+
+    te::item_set listed;
+    listed.files = {browsing_test::make_file("local.jpg"), browsing_test::make_file("online.jpg")};
+    listed.files[1]->origin = te::origin_cloud_listing;
+    world.state.selection().show(listed, te::search_t{});
+    world.state.selection().select(listed.files[0], /*toggle=*/false, /*extend=*/false);
+    EXPECT_EQ(help_of(te::command_id::download), texts{});
+    world.state.selection().select(listed.files[1], /*toggle=*/false, /*extend=*/false);
+    EXPECT_EQ(help_of(te::command_id::download),
+              texts{"A preview of an item in the cloud is currently being displayed. Download original item."});
 }
