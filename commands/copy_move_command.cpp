@@ -8,6 +8,7 @@
 #include "commands/item_results.h"
 #include "commands/main_window.h"
 #include "commands/results_popup.h"
+#include "commands/state_folder_places.h"
 #include "foundation/status.h"
 #include "platform/file_transfer.h"
 #include "platform/path_parts.h"
@@ -19,7 +20,6 @@
 #include "ui/choices.h"
 #include "ui/control_factories.h"
 #include "ui/dialog_buttons.h"
-#include "ui/folder_auto_complete.h"
 #include "ui/message_popup.h"
 #include "ui/search_control.h"
 #include "ui/title.h"
@@ -28,30 +28,6 @@ namespace te {
 namespace {
 
 constexpr int copy_move_dialog_width = 600;
-
-// The places a destination entry suggests from: the home and user folders.
-class state_places final : public ::ui::folder_places_i {
-public:
-    explicit state_places(view_state& state) : m_state(state) {}
-
-    std::vector<std::string> root_folders() override
-    {
-        std::vector<std::string> out{platform::home_folder()};
-        for (const auto which : {platform::user_folder::pictures, platform::user_folder::videos,
-                                 platform::user_folder::music, platform::user_folder::documents,
-                                 platform::user_folder::desktop, platform::user_folder::downloads})
-            if (std::string folder = platform::user_folder_path(which); !folder.empty())
-                out.push_back(std::move(folder));
-        return out;
-    }
-    std::vector<std::string> indexed_item_folders() override { return {}; }
-    bool show_hidden() override { return m_state.options().hidden; }
-    void queue_ui(std::function<void()> task) override { m_state.queue_ui(std::move(task)); }
-    void queue_listing(std::function<void()> task) override { m_state.queue_async(std::move(task)); }
-
-private:
-    view_state& m_state;
-};
 
 class copy_move_command final : public command_i {
 public:
@@ -93,7 +69,7 @@ void copy_move_command::invoke(view_state& state)
     std::vector<std::string> recent;
     for (const folder_path& folder : state.recents().recent_folders.entries())
         recent.push_back(folder.str());
-    state_places places(state);
+    state_folder_places places(state);
     ::ui::control_host& host = popup.host();
     popup.show_controls({::ui::make_title(host, m_move ? icon::move_to_folder : icon::copy_to_folder, title),
                          std::make_shared<::ui::search_control>(

@@ -231,7 +231,10 @@ void frame_reactions::request_indexing()
     m_parts.context.events.indexing_request.set();
 }
 
-void frame_reactions::command_tooltip(ui_elements&, int) {}
+folder_weights frame_reactions::root_folders() const
+{
+    return m_parts.navigation.root_folders();
+}
 
 te::index_folders frame_reactions::index_folders()
 {

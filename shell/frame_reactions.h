@@ -72,7 +72,7 @@ public:
     void tooltip_changed() override;
     void sort_changed() override;
     void request_indexing() override;
-    void command_tooltip(ui_elements& out, int command_id) override;
+    folder_weights root_folders() const override;
     te::index_folders index_folders() override;
     int navigation_section() const override;
     void show_navigation_section(int section) override;

@@ -8,10 +8,7 @@
 #pragma once
 
 #include "catalogue/index_folders.h"
-
-namespace te {
-class ui_elements;
-}
+#include "shell/root_folders.h"
 
 namespace te {
 
@@ -60,8 +57,9 @@ public:
     virtual void sort_changed() = 0;
     // Start an indexing pass. Any thread.
     virtual void request_indexing() = 0;
-    // Fills `out` with the rich tooltip of command `command_id`.
-    virtual void command_tooltip(ui_elements& out, int command_id) = 0;
+    // The weighted root locations that the navigation panel and the
+    // search box offer (shell/root_folders.h); empty without a panel.
+    virtual folder_weights root_folders() const = 0;
     // The folders the indexer covers and the ones it leaves out, from the
     // settings (Linux has no public folders to add).
     virtual te::index_folders index_folders() = 0;
@@ -97,7 +95,7 @@ public:
     void tooltip_changed() override {}
     void sort_changed() override {}
     void request_indexing() override {}
-    void command_tooltip(ui_elements&, int) override {}
+    folder_weights root_folders() const override { return {}; }
     te::index_folders index_folders() override { return {}; }
     int navigation_section() const override { return 0; }
     void show_navigation_section(int) override {}

@@ -43,6 +43,7 @@ public:
         display_changes.emplace_back(shown_item_changed, elements_changed);
     }
     te::index_folders index_folders() override { return indexed; }
+    te::folder_weights root_folders() const override { return roots; }
     int navigation_section() const override { return section; }
     void show_navigation_section(int shown) override { sections.push_back(section = shown); }
     void beep() override { ++beeps; }
@@ -51,6 +52,7 @@ public:
     int section = 1;            // the navigation panel's section
     std::vector<int> sections;  // the sections shown, in order
     te::index_folders indexed;
+    te::folder_weights roots;  // the navigation panel's root locations
     int focus_changes = 0;
     int beeps = 0;
     int selection_changes = 0;

@@ -3,14 +3,19 @@
 // photo), which destinations are valid, sidecars going along, a taken name
 // numbered and told, failures reported, and a relative destination refused
 // before anything is copied.
+#include "catalogue/item_index_state.h"
 #include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
+#include "commands/state_folder_places.h"
 #include "file_commands_fixture.h"
+#include "foundation/string_pool.h"
 #include "platform/faulty_write_fs.h"
 #include "support/jpeg_bytes.h"
 #include "support/temp_folder.h"
+#include "ui/control_factories.h"
+#include "ui/folder_auto_complete.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +232,44 @@ TEST(CopyMoveCommand, MovesIntoAMissingFolderAndRemembersIt)
     EXPECT_FALSE(exists(folder / "a.jpg"));
     ASSERT_EQ(world.state.recents().recent_folders.entries().size(), 1u);
     EXPECT_EQ(world.state.recents().recent_folders.entries()[0].str(), folder / "new/place");
+}
+
+// The destination entry suggests from the browsing state itself: the
+// navigation panel's root locations and the folders of the indexed items,
+// each scored by its items, so a typed name finds an indexed sub-folder and
+// a typed folder offers its sub-folders.
+TEST(CopyMoveFolders, SuggestionsComeFromTheRootLocationsAndTheItemIndex)
+{
+    temp_folder tree;
+    tree.write("Pictures/Trip2019/a.jpg", "a");
+    tree.write("Pictures/Trip2019/b.jpg", "b");
+    tree.write("Pictures/Work/c.jpg", "c");
+    tree.write("Other/Trips later/d.jpg", "d");
+    browsing_test::browsing world;
+    const auto row = [](const std::string& folder, const char* name) {
+        return std::pair{te::folder_path(folder), te::item_row_key{str::string_pool::instance().intern(str::text_range(name)), 1, 1}};
+    };
+    world.index.replace_paths({row(tree / "Pictures/Trip2019", "a.jpg"), row(tree / "Pictures/Trip2019", "b.jpg"),
+                               row(tree / "Pictures/Work", "c.jpg")});
+    world.shell.roots = {{te::folder_path(tree / "Pictures"), 3}, {te::folder_path(tree / "Other"), 1}};
+
+    te::state_folder_places places(world.state);
+    const auto source = ui::make_folder_auto_complete(places, {});
+    source->prepare();
+    const auto offered = [&](const std::string& typed) {
+        std::vector<std::pair<std::string, int>> out;
+        source->search(typed, [] {});
+        world.async.run_all();
+        for (const te::text_parts& line : source->results())
+            out.emplace_back(line.visible_text(), line.score);
+        return out;
+    };
+    using lines = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(offered(""), (lines{{tree / "Pictures", 3}, {tree / "Other", 1}})) << "the root locations by weight";
+    EXPECT_EQ(offered("Trip"), (lines{{tree / "Pictures/Trip2019", 2}})) << "an indexed folder by its item count";
+    EXPECT_EQ(offered(tree / "Pictures/"),
+              (lines{{tree / "Pictures/Trip2019", 12}, {tree / "Pictures/Work", 11}}))
+        << "a typed folder's sub-folders, 10 up";
 }
 
 }  // namespace
