@@ -39,7 +39,7 @@ namespace {
 constexpr char locate_title[] = "Locate";
 constexpr int locate_dialog_width = 500;
 constexpr std::uint64_t locate_feature_bit = std::uint64_t{0x40} << 32;
-constexpr int list_lines = 6;
+constexpr int list_lines = 10;  // the place list's height in lines
 
 // The place entry's source: the place search of the dialog, which also
 // moves the map to the highlighted line.

@@ -7,8 +7,10 @@
 #include "commands/locate_command.h"
 #include "file_commands_fixture.h"
 #include "platform/faulty_write_fs.h"
+#include "render/resource_cache.h"
 #include "shell/service_identifiers.h"
 #include "support/jpeg_bytes.h"
+#include "ui/list_window.h"
 #include "web/location_auto_complete.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,30 @@ TEST(LocateCommand, TheDialogClosesThePlaceTableFileHoweverItEnds)
         EXPECT_STREQ(table.places->find_id(2643743).name.c_str(), "London") << "the next lookup opens it again";
         EXPECT_TRUE(world.state.recents().recent_locations.entries().empty());
     }
+}
+
+// The place list is ten lines high, as the program list is, whatever it
+// holds.
+TEST(LocateCommand, ThePlaceListAsksForTenLines)
+{
+    temp_folder folder;
+    browsing_test::browsing world;
+    const auto photo = listed_file_item(folder.write("a.jpg", test_support::jpeg_bytes(8, 8)));
+    show_and_select(world, {}, {photo}, {0});
+    locate_table table;
+    int asked = -1;
+    scripted_loop loop([&](ui::messge_popup& popup) {
+        for (const QWidget* child : popup.host().findChildren<QWidget*>())
+            if (const auto* list = dynamic_cast<const ui::list_window*>(child))
+                asked = list->preferred_height();
+        return ui::id_cancel;
+    });
+    {
+        const ui::modal_loop_scope installed(world.context, loop);
+        te::make_locate_command()->invoke(world.state);
+    }
+    world.async.run_locations(*table.places);
+    EXPECT_EQ(asked, 10 * (ui::get_font_height(0) + 4) + 8);
 }
 
 }  // namespace locate_command_test
