@@ -22,6 +22,7 @@ namespace {
 constexpr int thumbnail_side = 256;
 constexpr int logo_side = 64;
 constexpr int logo_text_left = 80;
+constexpr int min_name_pixels = 16;  // the product name never gets smaller
 
 // The height of a picture fitted into a `side` x `side` square, at least 1.
 int fitted_height(const pix::image& picture, int side)
@@ -48,10 +49,11 @@ void draw_fitted(QPainter& painter, const pix::surface& picture, const pix::rect
     draw_surface_clipped(painter, picture, place, box);
 }
 
-QFont logo_font()
+// The heavy font of the product name, `pixels` high.
+QFont logo_font(int pixels = logo_side)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(logo_side);
+    font.setPixelSize(pixels);
     font.setWeight(QFont::Black);
     return font;
 }
@@ -264,7 +266,14 @@ Tessavorin::Tessavorin(control_host&) : m_logo(make_logo()) {}
 
 pix::sizei Tessavorin::measure(const measure_context&, int available)
 {
-    return {measure_text(m_name, 2, align_left, available - logo_text_left).cx + logo_text_left, logo_side};
+    // Measured in the font it is drawn in, so that the host centres what is
+    // really drawn; a page too narrow for the name at full size gets it
+    // smaller, but whole.
+    const QString name = QString::fromStdString(m_name);
+    const int full = QFontMetrics(logo_font()).horizontalAdvance(name);
+    const int room = available - logo_text_left;
+    m_pixels = full <= room || full <= 0 ? logo_side : std::max(min_name_pixels, logo_side * room / full);
+    return {QFontMetrics(logo_font(m_pixels)).horizontalAdvance(name) + logo_text_left, logo_side};
 }
 
 void Tessavorin::draw(draw_context& context, QPoint offset)
@@ -274,12 +283,13 @@ void Tessavorin::draw(draw_context& context, QPoint offset)
     painter.drawImage(r.left, r.top, m_logo);
     painter.save();
     set_high_quality(painter);
-    painter.setFont(logo_font());
+    painter.setFont(logo_font(m_pixels));
     painter.setPen(qcolor_from_colorref(theme_color(8)));
-    // The name may reach past the measured width, as wide letters do; only
-    // the host's edge clips it.
+    // At full size the name's box starts 16 above the logo; a smaller name
+    // is moved down by half of what it lost, beside the logo's middle.
     const QFontMetrics metrics(painter.font());
-    painter.drawText(QPoint(r.left + logo_text_left, r.top - 16 + metrics.ascent()), QString::fromStdString(m_name));
+    const int top = r.top + (logo_side - m_pixels) / 2 - 16 * m_pixels / logo_side;
+    painter.drawText(QPoint(r.left + logo_text_left, top + metrics.ascent()), QString::fromStdString(m_name));
     painter.restore();
 }
 

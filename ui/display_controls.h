@@ -152,13 +152,17 @@ class Tessavorin final : public control_base, public std::enable_shared_from_thi
 public:
     explicit Tessavorin(control_host& host);
 
-    // Height 64; width: the name in the largest font kind plus 80.
+    // Height 64; width: the name in the logo font plus 80, the font 64
+    // pixels high or, when that does not fit `available`, as much smaller
+    // as it takes to fit (16 at least).
     pix::sizei measure(const measure_context& context, int available) override;
-    // The 64-pixel logo, then the name in the heavy logo font.
+    // The 64-pixel logo, then the name in the heavy logo font at the size
+    // measured last.
     void draw(draw_context& context, QPoint offset) override;
 
 private:
     std::string m_name = "Tessavorin";
+    int m_pixels = 64;
     QImage m_logo;
 };
 

@@ -4,6 +4,7 @@
 // the parts' places.
 #include "foundation/app_context.h"
 #include "foundation/arithmetic.h"
+#include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
 #include "ui/composite_inputs.h"
@@ -244,6 +245,36 @@ TEST(DisplayControls, BulletSectionImageAndLogoMeasure)
     EXPECT_EQ(logo->measure(context, 400).cy, 64);
     host.show_controls({narrow, section, image, logo}, 400);
     EXPECT_FALSE(host.grab().isNull());
+}
+
+// The product title is measured in the font it is drawn in: nothing it
+// draws reaches past its measured width, so the page that centres it by
+// that width shows it whole; on a narrow page it gets smaller to fit.
+TEST(DisplayControls, TheProductTitleDrawsWithinItsMeasuredWidth)
+{
+    ui::control_host host;
+    auto logo = std::make_shared<ui::Tessavorin>(host);
+    for (const int available : {1000, 400, 300}) {
+        SCOPED_TRACE(available);
+        const pix::sizei size = logo->measure(ui::measure_context{}, available);
+        ASSERT_EQ(size.cy, 64);
+        EXPECT_LE(size.cx, available);
+        logo->set_bounds({0, 20, size.cx, 20 + size.cy});
+        QImage canvas(1300, 120, QImage::Format_RGB32);
+        const QColor paper(0, 200, 0);
+        canvas.fill(paper);
+        {
+            ui::draw_context context(canvas);
+            logo->draw(context, QPoint(0, 0));
+        }
+        int rightmost_ink = -1;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (canvas.pixelColor(x, y) != paper)
+                    rightmost_ink = std::max(rightmost_ink, x);
+        EXPECT_GT(rightmost_ink, size.cx - 40) << "the measure is no wider than the name";
+        EXPECT_LT(rightmost_ink, size.cx) << "measured " << size.cx << " wide";
+    }
 }
 
 TEST(ProgressPopup, ShowsTheBusyTextUntilItGoes)
