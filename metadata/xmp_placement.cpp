@@ -1082,15 +1082,74 @@ std::uint32_t append_gps(const tiff_order& order, bytes_t& tiff, const legacy_ed
     return append_value(tiff, directory);
 }
 
+// A stretch of an EXIF TIFF's bytes: [start, end).
+struct byte_range {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// Where the value of the entry `raw` of `tiff` lies outside its directory
+// (a value of more than four bytes); none when inline or not all inside.
+std::optional<byte_range> value_outside(const tiff_order& order, std::span<const std::uint8_t> tiff,
+                                        const std::array<std::uint8_t, 12>& raw)
+{
+    const std::span<const std::uint8_t> entry(raw);
+    if (order.read(entry, 2, 2) != type_ascii)
+        return std::nullopt;
+    const std::uint64_t count = order.read(entry, 4, 4);
+    const std::uint64_t offset = order.read(entry, 8, 4);
+    if (count <= 4 || offset < 8 || offset + count > tiff.size())
+        return std::nullopt;
+    return byte_range{static_cast<std::size_t>(offset), static_cast<std::size_t>(offset + count)};
+}
+
+// True when the ASCII entry `raw` of `tiff` holds `text` and its NUL.
+bool holds_text(const tiff_order& order, std::span<const std::uint8_t> tiff, const std::array<std::uint8_t, 12>& raw,
+                const std::string& text)
+{
+    const std::span<const std::uint8_t> entry(raw);
+    if (order.read(entry, 2, 2) != type_ascii || order.read(entry, 4, 4) != text.size() + 1)
+        return false;
+    const auto outside = value_outside(order, tiff, raw);
+    const std::span<const std::uint8_t> value = text.size() + 1 <= 4 ? entry.subspan(8, text.size() + 1)
+                                                : outside ? tiff.subspan(outside->start, text.size() + 1)
+                                                          : std::span<const std::uint8_t>();
+    return value.size() == text.size() + 1 && std::equal(text.begin(), text.end(), value.begin()) && value.back() == 0;
+}
+
+// `tiff` with the `freed` stretches (an old first directory, an old text
+// value) given up: those that end the bytes (but for a pad byte) cut off,
+// so that a block written again and again does not grow; the others
+// zeroed, so that no old text stays in them.
+void give_up(bytes_t& tiff, std::vector<byte_range> freed)
+{
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (const byte_range& r : freed) {
+            const bool ends = r.end == tiff.size() || (r.end + 1 == tiff.size() && tiff.back() == 0);
+            if (r.start < r.end && r.start < tiff.size() && ends) {
+                tiff.resize(r.start);
+                cut = true;
+            }
+        }
+    }
+    for (const byte_range& r : freed)
+        if (r.start < tiff.size())
+            std::fill(tiff.begin() + static_cast<std::ptrdiff_t>(r.start),
+                      tiff.begin() + static_cast<std::ptrdiff_t>(std::min(r.end, tiff.size())), 0);
+}
+
 // The EXIF TIFF `old` with `edit`'s description and position; the same
-// bytes when neither applies. None when its first directory does not walk.
+// bytes when neither changes anything (a description it already holds).
+// The first directory moves after the block, in tag order; the old one and
+// a replaced description's text are given up (give_up). None when its
+// first directory does not walk.
 std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const legacy_edit& edit)
 {
     const auto layout = read_layout(old);
     if (!layout)
         return std::nullopt;
     const tiff_order order = layout->order;
-    bytes_t tiff(old.begin(), old.end());
     std::vector<tiff_entry_bytes> entries;
     for (std::uint32_t i = 0; i < layout->entries; ++i) {
         tiff_entry_bytes e;
@@ -1099,37 +1158,39 @@ std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const lega
         e.tag = static_cast<std::uint16_t>(order.read(old, at, 2));
         entries.push_back(e);
     }
-    bool changed = false;
     const auto find = [&](std::uint16_t tag) {
         return std::find_if(entries.begin(), entries.end(), [&](const tiff_entry_bytes& e) { return e.tag == tag; });
     };
-    if (edit.description) {
-        const auto found = find(description_tag);
-        if (found != entries.end()) {
-            entries.erase(found);
-            changed = true;
-        }
-        if (!edit.description->empty()) {
-            entries.push_back({description_tag, ascii_entry(order, tiff, description_tag, *edit.description)});
-            changed = true;
-        }
+    const auto old_description = find(description_tag);
+    const bool held = old_description != entries.end();
+    const bool describe = edit.description
+                          && !(held ? !edit.description->empty() && holds_text(order, old, old_description->raw, *edit.description)
+                                    : edit.description->empty());
+    const bool add_gps = edit.add_gps && find(gps_tag) == entries.end();
+    if (!describe && !add_gps)
+        return bytes_t(old.begin(), old.end());
+
+    bytes_t tiff(old.begin(), old.end());
+    std::vector<byte_range> freed{{layout->directory, layout->directory_end()}};
+    if (describe && held) {
+        if (const auto value = value_outside(order, old, old_description->raw))
+            freed.push_back(*value);
+        entries.erase(old_description);
     }
-    if (edit.add_gps && find(gps_tag) == entries.end()) {
+    give_up(tiff, freed);
+    if (describe && !edit.description->empty())
+        entries.push_back({description_tag, ascii_entry(order, tiff, description_tag, *edit.description)});
+    if (add_gps) {
         const std::uint32_t gps = append_gps(order, tiff, edit);
         entries.push_back({gps_tag, make_entry(order, gps_tag, type_long, 1, gps)});
-        changed = true;
     }
-    if (!changed)
-        return bytes_t(old.begin(), old.end());
-    // The first directory again, after the block, in tag order; the old one
-    // stays as unused bytes, so no offset into the block moves.
+    // The first directory again, after the block, in tag order.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
     bytes_t directory(2 + 12 * entries.size() + 4, 0);
     order.write(directory, 0, static_cast<std::uint32_t>(entries.size()), 2);
     for (std::size_t i = 0; i < entries.size(); ++i)
         std::copy(entries[i].raw.begin(), entries[i].raw.end(), directory.begin() + static_cast<std::ptrdiff_t>(2 + 12 * i));
-    const std::size_t next = layout->directory + 2 + 12 * std::size_t{layout->entries};
-    std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(next), 4, directory.end() - 4);
+    std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(layout->directory_end() - 4), 4, directory.end() - 4);
     const std::uint32_t first = append_value(tiff, directory);
     order.write(tiff, 4, first, 4);
     return tiff;

@@ -202,6 +202,13 @@ prop::metadata_edits without_title(const std::string& title)
     return edits;
 }
 
+prop::metadata_edits without_description(const std::string& text)
+{
+    prop::metadata_edits edits;
+    edits.removed.set_string(prop::description, text);
+    return edits;
+}
+
 prop::metadata_edits rating(int stars)
 {
     prop::metadata_edits edits;
@@ -279,6 +286,42 @@ INSTANTIATE_TEST_SUITE_P(TiffAndDng, RepeatedTiffWrites, testing::Values("camera
                              name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
                              return name;
                          });
+
+prop::metadata_edits with_description(const std::string& text)
+{
+    prop::metadata_edits edits;
+    edits.values.set_string(prop::description, text);
+    return edits;
+}
+
+// A JPEG's description goes into its EXIF block too, whose first
+// directory moves after the block: the same text twice leaves the file
+// byte for byte, texts written in turn do not grow it, and neither the
+// replaced texts nor a removed one stay anywhere in its bytes.
+TEST(JpegExifDescription, KeepsOneTextAndNoReplacedOne)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "photo.jpg");
+    ASSERT_TRUE(holds(read_file(path), "old description"));
+    const auto write = [&](const prop::metadata_edits& edits) {
+        const auto result = prop::update_metadata(te::file_path(path), edits, {});
+        EXPECT_TRUE(result.ok()) << result.text();
+        return read_file(path);
+    };
+    const std::string first = write(with_description("Secret place"));
+    EXPECT_FALSE(holds(first, "old description"));
+    EXPECT_EQ(write(with_description("Secret place")), first) << "the same text again";
+    const std::string other = write(with_description("Other place"));
+    EXPECT_LT(other.size(), first.size()) << "a shorter text in place of the old one, not beside it";
+    EXPECT_FALSE(holds(other, "Secret place"));
+    EXPECT_EQ(write(with_description("Secret place")).size(), first.size());
+    const std::string removed = write(without_description("Secret place"));
+    EXPECT_FALSE(holds(removed, "Secret place"));
+    EXPECT_FALSE(holds(removed, "Other place"));
+    const auto read = test_support::run_program({"exiftool", "-a", "-s3", "-EXIF:ImageDescription", "-XMP-dc:Description",
+                                                 "-EXIF:Make", "-EXIF:RatingPercent", path});
+    EXPECT_EQ(read.text, "20\n") << "no description left, the other entries kept";
+}
 
 // A packet that shares its bytes with the first directory (no writer
 // makes one; a crafted file may): the new packet is never written over
