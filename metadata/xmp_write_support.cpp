@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,7 @@ std::vector<std::pair<std::string_view, std::string_view>> declarations(std::str
 {
     std::vector<std::pair<std::string_view, std::string_view>> found;
     constexpr std::string_view xmlns = "xmlns";
+    // One pass: the search goes on after each declaration's value.
     for (auto at = text.find(xmlns); at != std::string_view::npos; at = text.find(xmlns, at + 1)) {
         if (at == 0 || !is_xml_space(text[at - 1]))
             continue;
@@ -81,6 +83,7 @@ std::vector<std::pair<std::string_view, std::string_view>> declarations(std::str
         if (close == std::string_view::npos)
             break;
         found.emplace_back(prefix, text.substr(i + 1, close - i - 1));
+        at = close;
     }
     return found;
 }
@@ -98,7 +101,7 @@ bool is_xmp_rdf(std::string_view text)
     // is RDF's own.
     for (auto at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
         std::size_t end = at + 1;
-        while (end < text.size() && !is_xml_space(text[end]) && text[end] != '>' && text[end] != '/')
+        while (end < text.size() && !is_xml_space(text[end]) && text[end] != '>' && text[end] != '/' && text[end] != '<')
             ++end;
         const std::string_view name = text.substr(at + 1, end - at - 1);
         const auto colon = name.rfind(':');
@@ -109,18 +112,25 @@ bool is_xmp_rdf(std::string_view text)
             return false;
         break;
     }
-    // No node shared through rdf:nodeID.
-    for (const auto& [prefix, uri] : declared) {
-        if (uri != rdf_namespace || prefix.empty())
-            continue;
-        const std::string attribute = std::string(prefix) + ":nodeID";
-        for (auto at = text.find(attribute); at != std::string_view::npos; at = text.find(attribute, at + 1)) {
-            std::size_t i = at + attribute.size();
-            while (i < text.size() && is_xml_space(text[i]))
-                ++i;
-            if (at > 0 && is_xml_space(text[at - 1]) && i < text.size() && text[i] == '=')
-                return false;
-        }
+    // No node shared through rdf:nodeID: every attribute named nodeID whose
+    // prefix is one of RDF's (one pass over the text).
+    std::unordered_set<std::string_view> rdf_prefixes;
+    for (const auto& [prefix, uri] : declared)
+        if (uri == rdf_namespace && !prefix.empty())
+            rdf_prefixes.insert(prefix);
+    constexpr std::string_view node_id = ":nodeID";
+    constexpr std::size_t longest_prefix = 256;
+    for (auto at = text.find(node_id); at != std::string_view::npos && !rdf_prefixes.empty();
+         at = text.find(node_id, at + 1)) {
+        std::size_t begin = at;
+        while (begin > 0 && at - begin <= longest_prefix && !is_xml_space(text[begin - 1]))
+            --begin;
+        std::size_t i = at + node_id.size();
+        while (i < text.size() && is_xml_space(text[i]))
+            ++i;
+        if (begin > 0 && is_xml_space(text[begin - 1]) && i < text.size() && text[i] == '='
+            && rdf_prefixes.contains(text.substr(begin, at - begin)))
+            return false;
     }
     return true;
 }
