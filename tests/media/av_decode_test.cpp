@@ -272,12 +272,11 @@ TEST(AvDecode, HardwareAllowedDecodesOnTheDeviceOrInSoftwareWithOneLogLine)
         const std::string before = te::log_stream().text();
         ASSERT_TRUE(decode.open(format, software_only, -1, -1, te::decode_threads::one));
         const std::string logged = log_since(before);
-        if (software_only || decode.hardware())
-            EXPECT_EQ(logged, "");
-        else
-            EXPECT_EQ(logged, std::string(te::no_hw_device_line) + "\n");
-        if (software_only)
+        const bool fell_back = !software_only && !decode.hardware();
+        EXPECT_EQ(logged, fell_back ? std::string(te::no_hw_device_line) + "\n" : std::string());
+        if (software_only) {
             EXPECT_FALSE(decode.hardware());
+        }
 
         te::av_queue<te::av_packet> packets;
         te::av_queue<te::av_frame> frames;

@@ -199,8 +199,9 @@ TEST(AvPlayer, AsksAtEachOpenWhetherTheVideoMayDecodeOnTheHardware)
         const std::string logged = after.size() >= before.size() ? after.substr(before.size()) : after;
         EXPECT_EQ(asked, r.told ? 1 : 0);
         const auto session = rig.player.session();
-        if (!r.allowed)
+        if (!r.allowed) {
             EXPECT_FALSE(session->video_on_hardware());
+        }
         const bool fell_back = r.allowed && !session->video_on_hardware();
         EXPECT_EQ(logged.find(te::no_hw_device_line) != std::string::npos, fell_back);
         rig.passes(3);

@@ -179,8 +179,9 @@ TEST(ConvertMp4, AllowedTheHardwareDeviceItConvertsWithOrWithoutOne)
         const std::size_t at = after.size() >= before.size() ? after.find(te::no_hw_device_line, before.size())
                                                                  : after.find(te::no_hw_device_line);
         // Only a machine with a device decodes on it silently.
-        if (!hardware || ::access("/dev/dri", F_OK) != 0)
+        if (!hardware || ::access("/dev/dri", F_OK) != 0) {
             EXPECT_EQ(at != std::string::npos, hardware);
+        }
         const std::vector<std::string> streams = probe_streams(target);
         ASSERT_EQ(streams.size(), 1u);
         EXPECT_EQ(streams[0],
