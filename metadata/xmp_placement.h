@@ -183,10 +183,11 @@ struct legacy_edit {
 // APP13 segments rewritten (a missing "1:90" coded character set declared
 // UTF-8; a new APP13 segment when the file has none and a value is set),
 // the IPTC digest (0x0425) dropped as it no longer matches, and the EXIF
-// block's first directory changed (values that do not fit where they are
-// go after the block's end, a directory that gains or loses entries is
-// copied there). Every other resource, dataset, entry and segment is kept
-// byte for byte. None when the bytes are no JPEG this writes, when its
+// block's first directory changed when the edit changes it (the directory
+// and a new text go after the block's end; the old directory and a
+// replaced text are cut off when a former write left them at the end,
+// else zeroed). Every other resource, dataset, entry and segment is kept
+// byte for byte (a new APP13 segment goes before a multi-picture index). None when the bytes are no JPEG this writes, when its
 // APP13 or EXIF bytes do not walk cleanly, or when a block would no longer
 // fit its segments; the caller then leaves the blocks as they are.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::uint8_t> jpeg,
