@@ -28,7 +28,7 @@ bool animation_allowed(std::string_view desktop, std::string_view qt_theme, bool
 
 // The "enable-animations" key of the settings schema `schema_id`; none
 // when the schema or the key is not installed.
-std::optional<bool> gnome_animations(const char* schema_id = gnome_interface_schema);
+[[nodiscard]] std::optional<bool> gnome_animations(const char* schema_id = gnome_interface_schema);
 
 // animation_allowed for this session: Qt's current effects setting and,
 // outside KDE (whose switch Qt reports), GNOME's switch. True without a

@@ -1011,6 +1011,39 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     frame.close();
 }
 
+// What a text size change moves in the main window: the first heading's
+// height and its font's, the height of the entry of `folder` and its text's
+// (one line at any size), the second heading's top, the font pixel sizes
+// of the address box, the four toolbars and the panel's strip, and the
+// height of the toolbar with texts.
+struct font_change_measures {
+    int heading = 0, heading_text = 0, entry = 0, entry_text = 0, second_heading_top = 0;
+    std::vector<int> font_pixels;
+    int text_toolbar_height = 0;
+};
+
+font_change_measures font_change_measure(te::app_frame& frame, const te::navigation_panel& panel,
+                                         te::nav_status_bar& strip, const std::string& folder)
+{
+    font_change_measures m;
+    const te::navigation_section& first = panel.sections().front();
+    m.heading = first.bounds.height();
+    m.heading_text = ui::get_font_height(1);
+    m.second_heading_top = panel.sections()[1].bounds.top;
+    for (const auto& entry : first.entries)
+        if (entry->heading == folder) {
+            m.entry = entry->bounds.height();
+            m.entry_text = ui::measure_text(entry->text, 0, ui::align_wrap, 10'000).cy;
+        }
+    m.font_pixels.push_back(frame.search_box()->font().pixelSize());
+    for (const te::frame_toolbar which :
+         {te::frame_toolbar::browse, te::frame_toolbar::folder, te::frame_toolbar::media, te::frame_toolbar::view})
+        m.font_pixels.push_back(frame.toolbar(which).font().pixelSize());
+    m.font_pixels.push_back(strip.buttons().font().pixelSize());
+    m.text_toolbar_height = frame.toolbar(te::frame_toolbar::view).height();
+    return m;
+}
+
 // "Large font" reaches the frame's own windows, not only the drawing area:
 // the navigation panel's lines are spaced for the larger text (else it
 // overlaps), and the address box and every toolbar (the panel's strip
@@ -1030,38 +1063,13 @@ TEST_F(FrameContent, AFontSizeChangeReachesThePanelTheAddressBoxAndTheToolbars)
     ASSERT_NE(frame.search_box(), nullptr);
     ASSERT_GE(panel->sections().size(), 2u);
 
-    // What is measured at a size: the heading's and the first entry's
-    // heights, the fonts' pixel sizes of the address box and the toolbars.
-    struct measured {
-        int heading = 0, entry = 0, heading_text = 0, entry_text = 0, second_heading_top = 0;
-        std::vector<int> font_pixels;
-        int text_toolbar_height = 0;
-    };
-    const auto measure = [&] {
-        measured m;
-        const te::navigation_section& first = panel->sections().front();
-        m.heading = first.bounds.height();
-        m.heading_text = ui::get_font_height(1);
-        m.second_heading_top = panel->sections()[1].bounds.top;
-        for (const auto& entry : first.entries)
-            if (entry->heading == photos) {  // "photos": one line at either size
-                m.entry = entry->bounds.height();
-                m.entry_text = ui::measure_text(entry->text, 0, ui::align_wrap, 10'000).cy;
-            }
-        m.font_pixels.push_back(frame.search_box()->font().pixelSize());
-        for (const te::frame_toolbar which : {te::frame_toolbar::browse, te::frame_toolbar::folder,
-                                              te::frame_toolbar::media, te::frame_toolbar::view})
-            m.font_pixels.push_back(frame.toolbar(which).font().pixelSize());
-        m.font_pixels.push_back(content.navigation_strip()->buttons().font().pixelSize());
-        m.text_toolbar_height = frame.toolbar(te::frame_toolbar::view).height();  // its buttons have texts
-        return m;
-    };
-    const measured medium = measure();
+    const auto measure = [&] { return font_change_measure(frame, *panel, *content.navigation_strip(), photos); };
+    const font_change_measures medium = measure();
     ASSERT_GT(medium.entry, 0) << "the indexed folder is listed";
     EXPECT_EQ(medium.font_pixels, std::vector<int>(6, 16));
 
     ASSERT_TRUE(commands->invoke(te::command_id::font_large));
-    const measured large = measure();
+    const font_change_measures large = measure();
     EXPECT_EQ(large.font_pixels, std::vector<int>(6, 21)) << "the address box, the toolbars and the strip";
     EXPECT_GT(large.heading_text, medium.heading_text);
     EXPECT_EQ(large.heading - medium.heading, large.heading_text - medium.heading_text)
@@ -1071,7 +1079,7 @@ TEST_F(FrameContent, AFontSizeChangeReachesThePanelTheAddressBoxAndTheToolbars)
     EXPECT_GT(large.text_toolbar_height, medium.text_toolbar_height) << "the toolbars grow for their text";
 
     ASSERT_TRUE(commands->invoke(te::command_id::font_medium));
-    const measured back = measure();
+    const font_change_measures back = measure();
     EXPECT_EQ(back.font_pixels, medium.font_pixels);
     EXPECT_EQ(back.heading, medium.heading);
     EXPECT_EQ(back.entry, medium.entry);
