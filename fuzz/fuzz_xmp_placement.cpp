@@ -27,12 +27,11 @@ std::string unpadded(std::string packet)
     return packet.erase(kept == std::string::npos ? 0 : kept + 1, end - (kept == std::string::npos ? 0 : kept + 1));
 }
 
-}  // namespace
+constexpr std::string_view packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// A JPEG's packet, extended packet and multi-picture index.
+void check_jpeg(std::span<const std::uint8_t> bytes)
 {
-    const std::span<const std::uint8_t> bytes(data, size);
-    constexpr std::string_view packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
     if (prop::xmp_io::jpeg_packet(bytes)) {
         const auto out = prop::xmp_io::jpeg_with_packet(bytes, packet);
         if (!out || prop::xmp_io::jpeg_packet(*out) != std::string(packet))
@@ -41,11 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     constexpr std::string_view guid = "0123456789ABCDEF0123456789ABCDEF";
-    if (const auto extended = prop::xmp_io::jpeg_extended_packet(bytes, guid)) {
-        const auto out = prop::xmp_io::jpeg_with_extended(bytes, guid, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
-        if (out && prop::xmp_io::jpeg_extended_packet(*out, guid) != std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"))
+    if (prop::xmp_io::jpeg_extended_packet(bytes, guid)) {
+        const auto out = prop::xmp_io::jpeg_with_extended(bytes, guid, packet);
+        if (out && prop::xmp_io::jpeg_extended_packet(*out, guid) != std::string(packet))
             std::abort();
     }
+}
+
+// PNG, GIF, Photoshop, MP3 and AVI packets, and why an MP3 or AVI keeps
+// its packet in a sidecar: no reason for one whose packet is placed.
+void check_placements(std::span<const std::uint8_t> bytes)
+{
     if (prop::xmp_io::png_packet(bytes)) {
         const auto out = prop::xmp_io::png_with_packet(bytes, packet);
         if (!out || prop::xmp_io::png_packet(*out) != std::string(packet))
@@ -66,21 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (out && packet_of_bytes(*out) != std::string(packet))
             std::abort();
     }
-    // Why a sound MP3 or AVI keeps its packet in a sidecar: no reason for
-    // one whose packet is placed.
     if (!prop::xmp_io::mp3_sidecar_reason(bytes).empty() && prop::xmp_io::mp3_packet(bytes))
         std::abort();
     if (!prop::xmp_io::avi_sidecar_reason(bytes).empty() && !prop::xmp_io::avi_packet(bytes))
         std::abort();
+}
+
+// A TIFF's packet, bare and wrapped with padding.
+void check_tiff(std::span<const std::uint8_t> bytes)
+{
+    if (!prop::xmp_io::tiff_packet(bytes))
+        return;
     constexpr std::string_view wrapped = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n <?xpacket end='w'?>";
-    if (prop::xmp_io::tiff_packet(bytes)) {
-        for (const std::string_view placed : {packet, wrapped}) {
-            const auto out = prop::xmp_io::tiff_with_packet(bytes, placed);
-            const auto read = out ? prop::xmp_io::tiff_packet(*out) : std::nullopt;
-            if (out && (!read || unpadded(*read) != unpadded(std::string(placed))))
-                std::abort();
-        }
+    for (const std::string_view placed : {packet, wrapped}) {
+        const auto out = prop::xmp_io::tiff_with_packet(bytes, placed);
+        const auto read = out ? prop::xmp_io::tiff_packet(*out) : std::nullopt;
+        if (out && (!read || unpadded(*read) != unpadded(std::string(placed))))
+            std::abort();
     }
+}
+
+// The IPTC and EXIF blocks of a JPEG brought in line with an edit walk
+// again and take a second edit.
+void check_legacy(std::span<const std::uint8_t> bytes)
+{
     prop::xmp_io::legacy_edit edit;
     edit.iptc.push_back({25, [](const std::vector<std::string>& old) {
                              std::vector<std::string> kept(old.begin(), old.begin() + (old.empty() ? 0 : 1));
@@ -88,9 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              return kept;
                          }});
     edit.iptc.push_back({120, [](const std::vector<std::string>&) { return std::vector<std::string>(); }});
-    edit.description = std::string(size % 7, 'd');
-    edit.add_gps = size % 2 == 0;
+    edit.description = std::string(bytes.size() % 7, 'd');
+    edit.add_gps = bytes.size() % 2 == 0;
     if (const auto out = prop::xmp_io::jpeg_with_legacy(bytes, edit); out && !prop::xmp_io::jpeg_with_legacy(*out, edit))
         std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    check_jpeg(bytes);
+    check_placements(bytes);
+    check_tiff(bytes);
+    check_legacy(bytes);
     return 0;
 }

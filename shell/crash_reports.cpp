@@ -472,6 +472,24 @@ std::size_t xml_credential_at(const std::string& line, std::size_t at, std::size
     return is_credential_key(std::string_view(line).substr(begin, at - begin)) ? at + 1 : std::string::npos;
 }
 
+// Hides, when `value_pending`, the value that a key at the end of the
+// line before left for this line (its first word), appending the text up
+// to it and "<hidden>" to `out`. Returns how much of `line` is consumed
+// (0 when nothing was hidden); `value_pending` stays set only for a blank
+// line, whose next line may still hold the value.
+std::size_t hide_pending_value(const std::string& line, bool& value_pending, std::string& out)
+{
+    if (!value_pending)
+        return 0;
+    std::size_t value = 0;
+    const std::size_t end = credential_value_end(line, value, false);
+    value_pending = end == std::string::npos && value >= line.size();
+    if (end == std::string::npos || end <= value)
+        return 0;
+    out.append(line, 0, value).append("<hidden>");
+    return end;
+}
+
 // Hides the value of every credential-shaped key ("key=value",
 // "key: value", "\"key\": \"value\"", "'key': 'value'", escaped JSON
 // `\"key\":\"value\"` or `\u0022key\u0022:\u0022value\u0022`, a
@@ -486,18 +504,8 @@ std::size_t xml_credential_at(const std::string& line, std::size_t at, std::size
 std::string hide_secrets_in_line(const std::string& line, bool& value_pending)
 {
     std::string out;
-    std::size_t copied = 0;
-    std::size_t at = 0;
-    if (value_pending) {
-        std::size_t value = 0;
-        const std::size_t end = credential_value_end(line, value, false);
-        if (end != std::string::npos && end > value) {
-            out.append(line, 0, value).append("<hidden>");
-            copied = end;
-            at = end;
-        }
-        value_pending = end == std::string::npos && value >= line.size();
-    }
+    std::size_t copied = hide_pending_value(line, value_pending, out);
+    std::size_t at = copied;
     url_user_finder urls(line);
     for (; at < line.size(); ++at) {
         const char c = line[at];
