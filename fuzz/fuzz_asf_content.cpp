@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stated = stated << 8 | bytes[16 + static_cast<std::size_t>(i)];
     const auto header = bytes.first(static_cast<std::size_t>(stated));
     prop::asf::text_set cleared{};
-    for (std::size_t i = 0; i < prop::asf::text_count; ++i)
+    prop::asf::text_set dropped{};
+    for (std::size_t i = 0; i < prop::asf::text_count; ++i) {
         cleared[i] = (size + i) % 2 == 0;
-    const auto out = prop::asf::header_with_texts_cleared(header, cleared);
+        dropped[i] = cleared[i] || (size + i) % 3 == 0;
+    }
+    const auto out = prop::asf::header_with_texts_cleared(header, cleared, dropped);
     if (!out)
         std::abort();  // a header that walks is always rewritten
     const auto again = prop::asf::text_lengths(*out);
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((*again)[i] != (cleared[i] ? 0 : (*lengths)[i]))
             std::abort();
     // Nothing is left to clear.
-    const auto twice = prop::asf::header_with_texts_cleared(*out, cleared);
+    const auto twice = prop::asf::header_with_texts_cleared(*out, cleared, dropped);
     if (!twice || *twice != *out)
         std::abort();
     return 0;

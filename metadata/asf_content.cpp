@@ -128,9 +128,9 @@ bool name_is(std::span<const std::uint8_t> name, std::string_view ascii)
 }
 
 // The Extended Content Description object `object` without the
-// descriptors that repeat a text of `cleared`; `object` itself when its
+// descriptors that repeat a text of `dropped`; `object` itself when its
 // descriptors do not walk (it is then left as it is).
-std::vector<std::uint8_t> extended_cleared(std::span<const std::uint8_t> object, const text_set& cleared)
+std::vector<std::uint8_t> extended_cleared(std::span<const std::uint8_t> object, const text_set& dropped)
 {
     const std::vector<std::uint8_t> same(object.begin(), object.end());
     if (object.size() < object_header + 2)
@@ -152,7 +152,7 @@ std::vector<std::uint8_t> extended_cleared(std::span<const std::uint8_t> object,
             return same;
         bool repeats = false;
         for (std::size_t i = 0; i < text_count; ++i)
-            repeats = repeats || (cleared[i] && name_is(name, repeated_names[i]));
+            repeats = repeats || (dropped[i] && name_is(name, repeated_names[i]));
         if (!repeats) {
             out.insert(out.end(), object.begin() + static_cast<std::ptrdiff_t>(at), object.begin() + static_cast<std::ptrdiff_t>(end));
             ++kept;
@@ -181,7 +181,7 @@ std::optional<std::array<std::uint16_t, text_count>> text_lengths(std::span<cons
 }
 
 std::optional<std::vector<std::uint8_t>> header_with_texts_cleared(std::span<const std::uint8_t> header,
-                                                                   const text_set& cleared)
+                                                                   const text_set& cleared, const text_set& dropped)
 {
     const auto objects = walk(header);
     if (!objects || load_le64(header.data() + 16) != header.size())
@@ -194,7 +194,7 @@ std::optional<std::vector<std::uint8_t>> header_with_texts_cleared(std::span<con
         if (is(header, at, content_description))
             bytes = description_cleared(object, cleared);
         else if (is(header, at, extended_description))
-            bytes = extended_cleared(object, cleared);
+            bytes = extended_cleared(object, dropped);
         else
             bytes.assign(object.begin(), object.end());
         store_le64(bytes.data() + 16, bytes.size());
@@ -213,7 +213,8 @@ std::optional<std::vector<std::uint8_t>> header_with_texts_cleared(std::span<con
     return out;
 }
 
-platform::result<void> clear_texts(platform::write_fs_i& fs, const std::string& path, const text_set& cleared)
+platform::result<void> clear_texts(platform::write_fs_i& fs, const std::string& path, const text_set& cleared,
+                                   const text_set& dropped)
 {
     using done = platform::result<void>;
     std::unique_ptr<platform::write_file_i> file;
@@ -234,7 +235,7 @@ platform::result<void> clear_texts(platform::write_fs_i& fs, const std::string& 
     std::vector<std::uint8_t> header(static_cast<std::size_t>(header_size));
     if (!file->read_at(header.data(), header.size(), 0, got) || got != header.size())
         return fail(EIO, "the ASF file cannot be read");
-    const auto rewritten = header_with_texts_cleared(header, cleared);
+    const auto rewritten = header_with_texts_cleared(header, cleared, dropped);
     if (!rewritten)
         return fail(EBADMSG, "the ASF file's header objects do not walk; its texts cannot be cleared");
     const std::uint64_t removed = header.size() - rewritten->size();
@@ -259,7 +260,7 @@ platform::result<void> clear_texts(platform::write_fs_i& fs, const std::string& 
     if (!r)
         return fail(r.error, "the ASF file's texts could not be cleared: " + r.text());
     // Read back: nothing is left to clear.
-    const auto left = header_with_texts_cleared(again, cleared);
+    const auto left = header_with_texts_cleared(again, cleared, dropped);
     if (!left || left->size() != again.size())
         return fail(EIO, "the ASF file's cleared texts do not read back");
     if (const platform::io_result c = file->close(); !c)

@@ -47,31 +47,39 @@ written write_instead_to_sidecar(const te::file_path& path, const metadata_edits
 // The step that clears the texts of an ASF file's Content Description
 // object that `edits` removes (see metadata/asf_content.h): the title,
 // the author (the program's Artist), the copyright, and the description
-// (its Description, and its Comment, which readers take from there); none
-// for other files, or when nothing there is removed.
-copy_step asf_removals(const te::file_path& path, const metadata_edits& edits)
+// (its Description, and its Comment, which readers take from there); and
+// that drops the stale repeats of those and of the texts the toolkit's
+// handler writes there (a title, copyright or description set). None for
+// other files, or when nothing there changes.
+copy_step asf_step(const te::file_path& path, const metadata_edits& edits)
 {
     const std::string ext = lower_extension(path);
     if (ext != ".wma" && ext != ".wmv" && ext != ".asf")
         return {};
+    const auto sets = [&](const prop::key* k) { return !edits.values.is_null(k); };
     const auto removes = [&](std::initializer_list<const prop::key*> keys) {
         bool removed = false;
         for (const prop::key* k : keys) {
-            if (!edits.values.is_null(k))
+            if (sets(k))
                 return false;
             removed = removed || !edits.removed.is_null(k);
         }
         return removed;
     };
+    const auto at = [](asf::text t) { return static_cast<std::size_t>(t); };
     asf::text_set cleared{};
-    cleared[static_cast<std::size_t>(asf::text::title)] = removes({prop::title});
-    cleared[static_cast<std::size_t>(asf::text::author)] = removes({prop::artist});
-    cleared[static_cast<std::size_t>(asf::text::copyright)] = removes({prop::copyright});
-    cleared[static_cast<std::size_t>(asf::text::description)] = removes({prop::description, prop::comment});
-    if (std::none_of(cleared.begin(), cleared.end(), [](bool b) { return b; }))
+    cleared[at(asf::text::title)] = removes({prop::title});
+    cleared[at(asf::text::author)] = removes({prop::artist});
+    cleared[at(asf::text::copyright)] = removes({prop::copyright});
+    cleared[at(asf::text::description)] = removes({prop::description, prop::comment});
+    asf::text_set dropped = cleared;
+    dropped[at(asf::text::title)] = dropped[at(asf::text::title)] || sets(prop::title);
+    dropped[at(asf::text::copyright)] = dropped[at(asf::text::copyright)] || sets(prop::copyright);
+    dropped[at(asf::text::description)] = dropped[at(asf::text::description)] || sets(prop::description);
+    if (std::none_of(dropped.begin(), dropped.end(), [](bool b) { return b; }))
         return {};
-    return [cleared](platform::write_fs_i& fs, const std::string& copy) -> written {
-        if (const platform::result<void> r = asf::clear_texts(fs, copy, cleared); !r)
+    return [cleared, dropped](platform::write_fs_i& fs, const std::string& copy) -> written {
+        if (const platform::result<void> r = asf::clear_texts(fs, copy, cleared, dropped); !r)
             return written::failure(r);
         return write_notice{};
     };
@@ -123,7 +131,7 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         for (str::cached tag : subject_of(xmp))
             written_tags->emplace_back(tag.c_str());
         return true;
-    }, patch, fs, jpeg ? &legacy : nullptr, {}, asf_removals(path, edits));
+    }, patch, fs, jpeg ? &legacy : nullptr, {}, asf_step(path, edits));
     if (!result && result.error().error == ENOTSUP)
         return write_instead_to_sidecar(path, edits, options, fs, result.text());
     return result;

@@ -365,6 +365,48 @@ TEST(XmpInMedia, ATextRemovedFromAWindowsMediaFileIsGoneForEveryReader)
     }
 }
 
+// A title, copyright or description set on a Windows Media file is what
+// every reader shows: the toolkit's handler writes it into the Content
+// Description object, but FFmpeg (and the program through it) read the
+// old text that FFmpeg's own writer repeats in the Extended Content
+// Description over it.
+TEST(XmpInMedia, ATextSetOnAWindowsMediaFileIsWhatEveryReaderShows)
+{
+    struct setting {
+        const char* name;
+        const char* fixture;
+        const prop::key* key;
+        const char* tag;         // exiftool's "ASF:Name"
+        const char* ffmpeg_tag;  // what FFmpeg reads it as
+        const prop::key* read;   // what the program reads it as
+    };
+    const setting cases[] = {
+        {"Title", "described.wma", prop::title, "ASF:Title", "title", prop::title},
+        {"Copyright", "described.wma", prop::copyright, "ASF:Copyright", "copyright", prop::copyright},
+        {"Description", "described.wma", prop::description, "ASF:Description", "comment", prop::comment},
+        {"VideoTitle", "clip.wmv", prop::title, "ASF:Title", "title", prop::title},
+    };
+    for (const setting& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.fixture);
+        const std::string frames = writer_checks::frame_digests(path);
+        prop::metadata_edits edits;
+        edits.values.set_string(c.key, "New text");
+        const auto result = prop::update_metadata(te::file_path(path), edits, {});
+        ASSERT_TRUE(result.ok()) << result.text();
+
+        EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), c.tag), "New text");
+        const auto tag = test_support::run_program({"ffprobe", "-v", "error", "-show_entries",
+                                                    std::string("format_tags=") + c.ffmpeg_tag, "-of",
+                                                    "default=nw=1:nk=1", path});
+        EXPECT_EQ(tag.text, "New text\n");
+        EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(c.read, "")), "New text");
+        EXPECT_EQ(writer_checks::frame_digests(path), frames);
+        EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
+    }
+}
+
 // A zero word inside an MP4 box is padding, as the readers take it: the
 // write goes through, keeps it where it was, and reads back. No other
 // program reads past it, so the file is also checked with it taken out.
