@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "platform/secret_store.h"
 #include "platform/user_folders.h"
+#include "support/map_keyring.h"
 #include "support/temp_folder.h"
 #include "support/versions.h"
 
@@ -22,30 +23,6 @@
 #include <vector>
 
 namespace {
-
-// A keyring that answers, kept in a map the test can look into.
-class fake_keyring final : public platform::secret_backend_i {
-public:
-    explicit fake_keyring(std::map<std::string, std::string>& secrets) : m_secrets(secrets) {}
-    platform::io_result store(const std::string& key, const std::string& secret) override
-    {
-        m_secrets[key] = secret;
-        return platform::io_result::success();
-    }
-    platform::io_result lookup_all(std::map<std::string, std::string>& secrets) override
-    {
-        secrets = m_secrets;
-        return platform::io_result::success();
-    }
-    platform::io_result remove(const std::string& key) override
-    {
-        m_secrets.erase(key);
-        return platform::io_result::success();
-    }
-
-private:
-    std::map<std::string, std::string>& m_secrets;
-};
 
 // Restores an environment variable when the test ends.
 class saved_variable {
@@ -95,7 +72,7 @@ protected:
     test_support::temp_folder m_home;
     std::vector<std::unique_ptr<test_support::temp_folder>> m_fresh;
     std::map<std::string, std::string> m_keyring;
-    platform::secret_store m_secrets{std::make_unique<fake_keyring>(m_keyring)};
+    platform::secret_store m_secrets{std::make_unique<test_support::map_keyring>(m_keyring)};
     static constexpr std::int32_t today = 154'000;
 };
 
@@ -283,7 +260,7 @@ TEST_F(SettingsValues, CredentialsGoToTheKeyringNeverToTheFile)
     EXPECT_EQ(m_keyring.count("Email/MicrosoftPassword"), 0u) << "empty secrets are not stored";
 
     // A fresh run reads them back from the keyring.
-    platform::secret_store next_run{std::make_unique<fake_keyring>(m_keyring)};
+    platform::secret_store next_run{std::make_unique<test_support::map_keyring>(m_keyring)};
     platform::registry store;
     te::settings s;
     s.load(store, next_run, today);
@@ -322,7 +299,7 @@ TEST_F(SettingsValues, CredentialsLeftInTheFileMoveOutOfIt)
         move_to_fresh_home();  // read afresh, as the next run would
         std::map<std::string, std::string> keyring{{"Email/MicrosoftPassword", "keyring-copy"}};
         platform::secret_store secrets{c.answers ? std::unique_ptr<platform::secret_backend_i>(
-                                                       std::make_unique<fake_keyring>(keyring))
+                                                       std::make_unique<test_support::map_keyring>(keyring))
                                                  : std::make_unique<platform::null_secret_backend>()};
         te::settings s;
         {
@@ -408,7 +385,7 @@ TEST_F(SettingsValues, ValuesTheSettingsFileCannotTakeGiveTheCause)
         test_support::temp_folder home;
         setenv("HOME", home.path().c_str(), 1);
         home.write(".config/Tessavorin", "a file where the settings folder should be");
-        platform::secret_store keyring{std::make_unique<fake_keyring>(m_keyring)};
+        platform::secret_store keyring{std::make_unique<test_support::map_keyring>(m_keyring)};
         platform::secret_store no_keyring{std::make_unique<platform::null_secret_backend>()};
         te::settings s;
         s.change_texts([](te::settings::texts& t) { t.email_google_password = "pass-word-1"; });

@@ -7,6 +7,7 @@
 #include "platform/removable_volumes.h"
 #include "platform/secret_store.h"
 #include "shell/settings_values.h"
+#include "support/map_keyring.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -75,30 +76,6 @@ TEST_F(StartSettings, LaterRunsLoadTheSettingsAndTheSavedAddress)
     EXPECT_EQ(values.instantiations, 8);
 }
 
-// A keyring that takes every secret into `m_secrets`.
-class answering_keyring final : public platform::secret_backend_i {
-public:
-    explicit answering_keyring(std::map<std::string, std::string>& secrets) : m_secrets(secrets) {}
-    platform::io_result store(const std::string& key, const std::string& secret) override
-    {
-        m_secrets[key] = secret;
-        return platform::io_result::success();
-    }
-    platform::io_result lookup_all(std::map<std::string, std::string>& secrets) override
-    {
-        secrets = m_secrets;
-        return platform::io_result::success();
-    }
-    platform::io_result remove(const std::string& key) override
-    {
-        m_secrets.erase(key);
-        return platform::io_result::success();
-    }
-
-private:
-    std::map<std::string, std::string>& m_secrets;
-};
-
 // The settings file as text.
 std::string settings_text(const test_support::temp_folder& home)
 {
@@ -120,7 +97,7 @@ TEST_F(StartSettings, ACredentialInTheFileLeavesItOnlyWhereItIsKeptOrAfterTheUse
         }
         std::map<std::string, std::string> keyring;
         platform::secret_store run_secrets{keyring_answers ? std::unique_ptr<platform::secret_backend_i>(
-                                                                 std::make_unique<answering_keyring>(keyring))
+                                                                 std::make_unique<test_support::map_keyring>(keyring))
                                                            : std::make_unique<platform::null_secret_backend>()};
         platform::registry store;
         te::settings values;
