@@ -14,6 +14,34 @@
 
 namespace crash_report_redaction_test {
 
+// Checks `line` cleaned without and with paths (host name `host`) against
+// the two expected texts.
+void expect_cleaned(const std::string& line, const std::string& host, const std::string& without_paths,
+                    const std::string& with_paths)
+{
+    te::report_privacy privacy{"tessa", "/home/tessa", false, host};
+    EXPECT_EQ(te::clean_report_text(line, privacy), without_paths) << line;
+    privacy.include_paths = true;
+    EXPECT_EQ(te::clean_report_text(line, privacy), with_paths) << line;
+}
+
+// Checks that, whether paths are kept or not, no text of `hidden` survives
+// the cleaning of `text` and every text of `kept` does.
+void expect_hidden_and_kept(const std::string& text, const std::vector<std::string>& hidden,
+                            const std::vector<std::string>& kept)
+{
+    for (const bool include_paths : {false, true}) {
+        const te::report_privacy privacy{"tessa", "/home/tessa", include_paths, "tessbox"};
+        const std::string cleaned = te::clean_report_text(text, privacy);
+        for (const std::string& secret : hidden)
+            EXPECT_EQ(cleaned.find(secret), std::string::npos)
+                << (include_paths ? "with paths: " : "") << secret << " survives in " << cleaned;
+        for (const std::string& word : kept)
+            EXPECT_NE(cleaned.find(word), std::string::npos)
+                << (include_paths ? "with paths: " : "") << word << " was lost from " << cleaned;
+    }
+}
+
 TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
 {
     const struct {
@@ -51,12 +79,8 @@ TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
         {"void __cdecl te::reader::run(void) - failed", "void __cdecl te::reader::run(void) - failed",
          "void __cdecl te::reader::run(void) - failed"},
     };
-    for (const auto& c : cases) {
-        te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
-        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
-        privacy.include_paths = true;
-        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
-    }
+    for (const auto& c : cases)
+        expect_cleaned(c.line, {}, c.without_paths, c.with_paths);
     const te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
     EXPECT_EQ(te::clean_report_text("a /x/y\nb pw=1\n", privacy), "a <path>\nb pw=<hidden>\n")
         << "each line is cleaned on its own";
@@ -94,12 +118,8 @@ TEST(CrashReportRedaction, FileMarksHostsAddressesAndJsonSecretsLeaveNoTrace)
         {"te::work_crew::~work_crew() - gone", "te::work_crew::~work_crew() - gone",
          "te::work_crew::~work_crew() - gone"},
     };
-    for (const auto& c : cases) {
-        te::report_privacy privacy{"tessa", "/home/tessa", false, {}};
-        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
-        privacy.include_paths = true;
-        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
-    }
+    for (const auto& c : cases)
+        expect_cleaned(c.line, {}, c.without_paths, c.with_paths);
 }
 
 // Credentials and places of the shapes logs and libraries write them in:
@@ -140,16 +160,7 @@ TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const bool include_paths : {false, true}) {
-            const te::report_privacy privacy{"tessa", "/home/tessa", include_paths, "tessbox"};
-            const std::string cleaned = te::clean_report_text(c.line, privacy);
-            for (const std::string& secret : c.hidden)
-                EXPECT_EQ(cleaned.find(secret), std::string::npos)
-                    << (include_paths ? "with paths: " : "") << secret << " survives in " << cleaned;
-            for (const std::string& word : c.kept)
-                EXPECT_NE(cleaned.find(word), std::string::npos)
-                    << (include_paths ? "with paths: " : "") << word << " was lost from " << cleaned;
-        }
+        expect_hidden_and_kept(c.line, c.hidden, c.kept);
     }
 }
 
@@ -205,16 +216,7 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const bool include_paths : {false, true}) {
-            const te::report_privacy privacy{"tessa", "/home/tessa", include_paths, "tessbox"};
-            const std::string cleaned = te::clean_report_text(c.text, privacy);
-            for (const std::string& secret : c.hidden)
-                EXPECT_EQ(cleaned.find(secret), std::string::npos)
-                    << (include_paths ? "with paths: " : "") << secret << " survives in " << cleaned;
-            for (const std::string& word : c.kept)
-                EXPECT_NE(cleaned.find(word), std::string::npos)
-                    << (include_paths ? "with paths: " : "") << word << " was lost from " << cleaned;
-        }
+        expect_hidden_and_kept(c.text, c.hidden, c.kept);
     }
 }
 
@@ -245,12 +247,8 @@ TEST(CrashReportRedaction, OrdinaryWordsBesideCredentialShapesStay)
         {"version 121.17 built 2026-12-01, 4 of 5 done", "version 121.17 built 2026-12-01, 4 of 5 done",
          "version 121.17 built 2026-12-01, 4 of 5 done"},
     };
-    for (const auto& c : cases) {
-        te::report_privacy privacy{"tessa", "/home/tessa", false, "tessbox"};
-        EXPECT_EQ(te::clean_report_text(c.text, privacy), c.without_paths) << c.text;
-        privacy.include_paths = true;
-        EXPECT_EQ(te::clean_report_text(c.text, privacy), c.with_paths) << c.text;
-    }
+    for (const auto& c : cases)
+        expect_cleaned(c.text, "tessbox", c.without_paths, c.with_paths);
 }
 
 // A file name written with blanks and no file mark loses the words before
