@@ -104,6 +104,14 @@ std::vector<std::string> sorted_fields(const std::string& path, const std::vecto
     return all;
 }
 
+// The value FFmpeg reads for the format tag `tag` of the file at `path`,
+// with its line end; empty when it has none.
+std::string ffmpeg_tag(const std::string& path, const std::string& tag)
+{
+    return test_support::run_program({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
+                                      "default=nw=1:nk=1", path}).text;
+}
+
 prop::metadata_edits rating_and_tag()
 {
     prop::metadata_edits edits;
@@ -336,10 +344,6 @@ TEST(XmpInMedia, ATextRemovedFromAWindowsMediaFileIsGoneForEveryReader)
         std::erase_if(fields, [](const std::string& f) { return f.starts_with("[XMP-"); });
         return fields;
     };
-    const auto ffmpeg_tag = [](const std::string& path, const std::string& tag) {
-        return test_support::run_program({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
-                                          "default=nw=1:nk=1", path}).text;
-    };
     for (const removal& c : cases) {
         SCOPED_TRACE(c.name);
         temp_folder dir;
@@ -397,10 +401,7 @@ TEST(XmpInMedia, ATextSetOnAWindowsMediaFileIsWhatEveryReaderShows)
         ASSERT_TRUE(result.ok()) << result.text();
 
         EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), c.tag), "New text");
-        const auto tag = test_support::run_program({"ffprobe", "-v", "error", "-show_entries",
-                                                    std::string("format_tags=") + c.ffmpeg_tag, "-of",
-                                                    "default=nw=1:nk=1", path});
-        EXPECT_EQ(tag.text, "New text\n");
+        EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), "New text\n");
         EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(c.read, "")), "New text");
         EXPECT_EQ(writer_checks::frame_digests(path), frames);
         EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
