@@ -12,6 +12,7 @@
 #include "foundation/job_counters.h"
 #include "foundation/arithmetic.h"
 #include "items_fixtures.h"
+#include "media_panel_fixtures.h"
 #include "media/jpeg_encoder.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
@@ -162,45 +163,15 @@ public:
 };
 
 // The media panel's side of the browsing state: the shown photo, selected.
-class side_panel_host final : public te::media_panel_host_i {
+class side_panel_host final : public media_panel_test::still_panel_host {
 public:
     explicit side_panel_host(side_panel_actions& actions) : m_actions(actions) {}
     std::shared_ptr<te::file_item> shown_item() const override { return m_actions.photo; }
     const te::item_set& selected_items() const override { return m_actions.selection; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return m_actions.photo; }
-    const te::av_media_info& media_info() const override { return m_info; }
-    double media_time() const override { return 0; }
-    bool media_plays() const override { return false; }
-    bool slideshow() const override { return false; }
-    int slideshow_ticks() const override { return 0; }
-    int slideshow_delay() const override { return 3; }
-    bool full_screen() const override { return false; }
-    int selected_rating() const override { return 0; }
-    bool selection_has_location() const override { return false; }
-    te::marker_settings markers() const override { return {}; }
-    bool show_rotated() const override { return true; }
-    void toggle_play() override {}
-    void navigate(const te::search_t&) override {}
-    void select(const std::shared_ptr<te::drawable_item>&) override {}
-    std::shared_ptr<te::drawable_item> next_item(const te::drawable_item*, bool) const override { return nullptr; }
-    void store_flag(te::file_item&, int) override {}
-    void rate_selection(int) override {}
-    void run_command(int) override {}
-    void toggle_full_screen() override {}
-    void toggle_media_tools() override {}
-    void edit_shown_item() override {}
-    void show_in_folder(const te::file_path&) override {}
-    void choose_audio_track(int) override {}
-    void seek(double, bool) override {}
-    void request_preview(int, int, std::function<void()>) override {}
-    const pix::surface& preview_frame() const override { return m_frame; }
-    void release_preview_decoder() override {}
-    void command_tooltip(ui::ui_elements&, int) override {}
 
 private:
     side_panel_actions& m_actions;
-    te::av_media_info m_info;
-    pix::surface m_frame;
 };
 
 // One drawing operation read back from the batches.
