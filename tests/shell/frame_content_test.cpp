@@ -41,6 +41,7 @@
 #include "shell/edit_content.h"
 #include "ui/ui_elements.h"
 #include "render/paint_helpers.h"
+#include "frame_fixtures.h"
 #include "support/dialog_watch.h"
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
@@ -92,21 +93,10 @@ bool draws_colour(const render::canvas& canvas, render::pixel_shader shader, ui:
     return false;
 }
 
-// Removable volumes the test mounts and unmounts by hand.
-class frame_test_volumes final : public platform::removable_volumes_i {
-public:
-    std::vector<platform::removable_volume> list() const override { return mounted; }
-    std::vector<platform::removable_volume> mounted;
-};
-
-class FrameContent : public testing::Test {
+class FrameContent : public frame_test::frame_fixture {
 protected:
     FrameContent()
     {
-        env.set("HOME", home.path().c_str());
-        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-        env.set("XDG_RUNTIME_DIR", home.path().c_str());
-        std::filesystem::create_directory(home / "data");
         std::filesystem::create_directory(photos);
         for (const char* name : {"a.jpg", "b.jpg"})
             std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(photos) / name);
@@ -161,17 +151,6 @@ protected:
             std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
                                        std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
     }
-
-    test_support::temp_folder home;
-    test_support::scoped_env env;
-    std::string photos = home / "photos";
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    frame_test_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)

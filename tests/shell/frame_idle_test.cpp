@@ -22,6 +22,7 @@
 #include "render/render_window.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "frame_fixtures.h"
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -45,11 +46,6 @@ using test_support::pump_until;
 
 // The idle time (5 s) with room for a loaded machine.
 constexpr int idle_wait_ms = 20'000;
-
-class no_volumes final : public platform::removable_volumes_i {
-public:
-    std::vector<platform::removable_volume> list() const override { return {}; }
-};
 
 // The darkest black wash over the whole canvas, as its alpha (0: none).
 float dim_alpha(const render::canvas& canvas)
@@ -80,14 +76,10 @@ float edge_shadow(const render::canvas& canvas)
     return found;
 }
 
-class FrameIdle : public testing::Test {
+class FrameIdle : public frame_test::frame_fixture {
 protected:
     FrameIdle()
     {
-        env.set("HOME", home.path().c_str());
-        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-        env.set("XDG_RUNTIME_DIR", home.path().c_str());
-        std::filesystem::create_directory(home / "data");
         std::filesystem::create_directories(std::filesystem::path(photos) / "inner");
         for (const char* name : {"a.jpg", "b.jpg", "inner/c.jpg"})
             std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
@@ -127,17 +119,6 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(&frame.render(), &event);
     }
-
-    test_support::temp_folder home;
-    test_support::scoped_env env;
-    std::string photos = home / "photos";
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    no_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 // A still photo full screen: nothing plays, yet after the idle time the
