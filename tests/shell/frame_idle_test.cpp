@@ -47,33 +47,33 @@ using test_support::pump_until;
 // The idle time (5 s) with room for a loaded machine.
 constexpr int idle_wait_ms = 20'000;
 
+// The highest alpha of the vertices at the canvas's top-left corner drawn
+// with `shader` in the grey `level` (0 black, 1 white); `none` when no
+// such vertex is drawn.
+float corner_alpha(const render::canvas& canvas, render::pixel_shader shader, float level, float none)
+{
+    float found = none;
+    for (const auto& b : canvas.batches()) {
+        if (b.shader != shader)
+            continue;
+        for (const auto& v : b.vertices)
+            if (v.r == level && v.g == level && v.b == level && v.x == 0 && v.y == 0)
+                found = std::max(found, v.a);
+    }
+    return found;
+}
+
 // The darkest black wash over the whole canvas, as its alpha (0: none).
 float dim_alpha(const render::canvas& canvas)
 {
-    float most = 0;
-    for (const auto& b : canvas.batches()) {
-        if (b.shader != render::pixel_shader::colour)
-            continue;
-        for (const auto& v : b.vertices)
-            if (v.r == 0 && v.g == 0 && v.b == 0 && v.x == 0 && v.y == 0)
-                most = std::max(most, v.a);
-    }
-    return most;
+    return corner_alpha(canvas, render::pixel_shader::colour, 0, 0);
 }
 
 // The opacity of the edge shadow at the canvas's top-left corner (its
 // white texture vertex there), 0..1; -1 when none is drawn.
 float edge_shadow(const render::canvas& canvas)
 {
-    float found = -1;
-    for (const auto& b : canvas.batches()) {
-        if (b.shader != render::pixel_shader::texture)
-            continue;
-        for (const auto& v : b.vertices)
-            if (v.r == 1 && v.g == 1 && v.b == 1 && v.x == 0 && v.y == 0)
-                found = std::max(found, v.a);
-    }
-    return found;
+    return corner_alpha(canvas, render::pixel_shader::texture, 1, -1);
 }
 
 class FrameIdle : public frame_test::frame_fixture {
