@@ -16,6 +16,7 @@
 #include "shell/cloud_providers.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "frame_fixtures.h"
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -102,14 +103,10 @@ private:
     int m_output = -1;
 };
 
-class FakePhotoLibrary : public testing::Test {
+class FakePhotoLibrary : public frame_test::frame_fixture {
 protected:
     FakePhotoLibrary()
     {
-        env.set("HOME", home.path().c_str());
-        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-        env.set("XDG_RUNTIME_DIR", home.path().c_str());
-        std::filesystem::create_directory(home / "data");
         std::filesystem::create_directory(home / "photos");
         std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", home / "lighthouse.jpg");
         // Any refresh token: the library renews every one.
@@ -133,16 +130,6 @@ protected:
                 return file;
         return nullptr;
     }
-
-    test_support::temp_folder home;
-    test_support::scoped_env env;
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    platform::null_removable_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 TEST_F(FakePhotoLibrary, DesktopBackgroundTakesTheOriginalOfAListedPhoto)
