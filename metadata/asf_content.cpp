@@ -2,7 +2,9 @@
 // Description texts cleared, and the file moved up behind it.
 #include "metadata/asf_content.h"
 
+#include "foundation/text.h"
 #include "metadata/byte_order.h"
+#include "metadata/file_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,6 +180,49 @@ std::optional<std::array<std::uint16_t, text_count>> text_lengths(std::span<cons
             for (std::size_t i = 0; i < text_count; ++i)
                 lengths[i] = te::load_le16(header.data() + at + object_header + 2 * i);
     return lengths;
+}
+
+std::optional<std::array<std::string, text_count>> texts(std::span<const std::uint8_t> header)
+{
+    const auto objects = walk(header);
+    if (!objects)
+        return std::nullopt;
+    std::array<std::string, text_count> out;
+    for (const auto& [at, size] : *objects) {
+        if (!is(header, at, content_description))
+            continue;
+        std::size_t text_at = at + texts_at;
+        for (std::size_t i = 0; i < text_count; ++i) {
+            const std::size_t length = te::load_le16(header.data() + at + object_header + 2 * i);
+            std::u16string units(length / 2, u'\0');
+            for (std::size_t u = 0; u < units.size(); ++u)
+                units[u] = static_cast<char16_t>(te::load_le16(header.data() + text_at + 2 * u));
+            while (!units.empty() && units.back() == u'\0')
+                units.pop_back();
+            out[i] = str::utf16_data_to_utf8(units);
+            text_at += length;
+        }
+    }
+    return out;
+}
+
+platform::result<std::array<std::string, text_count>> read_texts(const std::string& path)
+{
+    using read = platform::result<std::array<std::string, text_count>>;
+    const te::file_source file(path);
+    std::array<std::uint8_t, header_fixed> fixed{};
+    if (!file.is_open() || !file.read(0, fixed))
+        return read::failure(EIO, "the ASF file cannot be read");
+    const std::uint64_t header_size = is(fixed, 0, header_object) ? load_le64(fixed.data() + 16) : 0;
+    if (header_size < header_fixed || header_size > file.size() || header_size > max_header)
+        return read::failure(EBADMSG, "the ASF file's header object does not walk");
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(header_size));
+    if (!file.read(0, header))
+        return read::failure(EIO, "the ASF file cannot be read");
+    auto found = texts(header);
+    if (!found)
+        return read::failure(EBADMSG, "the ASF file's header objects do not walk");
+    return std::move(*found);
 }
 
 std::optional<std::vector<std::uint8_t>> header_with_texts_cleared(std::span<const std::uint8_t> header,

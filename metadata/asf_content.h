@@ -45,6 +45,17 @@ using text_set = std::array<bool, text_count>;
 // zero when it has no Content Description object.
 [[nodiscard]] std::optional<std::array<std::uint16_t, text_count>> text_lengths(std::span<const std::uint8_t> header);
 
+// The texts of the Content Description object of the header object
+// `header` (as text_lengths takes it) in UTF-8, each without its
+// terminating NUL; all empty when it has no such object; none when the
+// header does not walk. An odd byte at the end of a text is left out.
+[[nodiscard]] std::optional<std::array<std::string, text_count>> texts(std::span<const std::uint8_t> header);
+
+// The texts (as `texts`) of the ASF file `path`, read from the disk: what
+// a write left there. Fails (EBADMSG) when the file is no ASF whose header
+// walks, or (EIO) when it cannot be read.
+[[nodiscard]] platform::result<std::array<std::string, text_count>> read_texts(const std::string& path);
+
 // The header object `header` (exactly its stated size) with the texts of
 // `cleared` made empty and the repeats of those of `dropped` gone, its
 // size, and the file size of its File Properties object, made smaller by

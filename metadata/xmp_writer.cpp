@@ -20,7 +20,9 @@
 #include "metadata/xmp_write_support.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -44,43 +46,158 @@ written write_instead_to_sidecar(const te::file_path& path, const metadata_edits
     return result;
 }
 
-// The step that clears the texts of an ASF file's Content Description
-// object that `edits` removes (see metadata/asf_content.h): the title,
-// the author (the program's Artist), the copyright, and the description
-// (its Description, and its Comment, which readers take from there); and
-// that drops the stale repeats of those and of the texts the toolkit's
-// handler writes there (a title, copyright or description set). None for
-// other files, or when nothing there changes.
-copy_step asf_step(const te::file_path& path, const metadata_edits& edits)
+// True for an ASF file by its name: Windows Media audio or video.
+bool is_asf(const te::file_path& path)
 {
     const std::string ext = lower_extension(path);
-    if (ext != ".wma" && ext != ".wmv" && ext != ".asf")
+    return ext == ".wma" || ext == ".wmv" || ext == ".asf";
+}
+
+// The kind of the ASF file `path` as messages name it ("WMA file").
+std::string asf_kind(const te::file_path& path)
+{
+    std::string kind = lower_extension(path).substr(1);
+    std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return kind + " file";
+}
+
+// True when `edits` set the key `k`.
+bool edit_sets(const metadata_edits& edits, const prop::key* k)
+{
+    return !edits.values.is_null(k);
+}
+
+// True when `edits` remove the key `k` (and do not set it).
+bool edit_removes(const metadata_edits& edits, const prop::key* k)
+{
+    return !edits.removed.is_null(k) && !edit_sets(edits, k);
+}
+
+// Why `edits` cannot be carried out on the ASF file `path`, empty when they
+// can: its Content Description holds one description, which readers show
+// as the Comment and which a Description set fills too, so an edit that
+// gives the two different values would report one that did not happen.
+std::string asf_conflict(const te::file_path& path, const metadata_edits& edits)
+{
+    if (!is_asf(path))
         return {};
-    const auto sets = [&](const prop::key* k) { return !edits.values.is_null(k); };
-    const auto removes = [&](std::initializer_list<const prop::key*> keys) {
-        bool removed = false;
-        for (const prop::key* k : keys) {
-            if (sets(k))
-                return false;
-            removed = removed || !edits.removed.is_null(k);
+    const bool comment = edit_sets(edits, prop::comment) || edit_removes(edits, prop::comment);
+    const bool description = edit_sets(edits, prop::description) || edit_removes(edits, prop::description);
+    if (!comment || !description)
+        return {};
+    if (edit_removes(edits, prop::comment) && edit_removes(edits, prop::description))
+        return {};
+    if (edit_sets(edits, prop::comment) && edit_sets(edits, prop::description)
+        && std::string_view(edits.values.get_text(prop::comment, ""))
+               == std::string_view(edits.values.get_text(prop::description, "")))
+        return {};
+    const std::string kind = asf_kind(path);
+    return "the Comment and the Description are one text in " + std::string(kind[0] == 'A' ? "an " : "a ") + kind
+           + ": one edit cannot give them different values";
+}
+
+// The schema of the toolkit's ASF handler.
+constexpr char ns_asf[] = "http://ns.adobe.com/asf/1.0/";
+
+// The packet of an ASF file given the texts the toolkit's handler copies
+// into its Content Description in place of those the program reads there:
+// the Artist as dc:creator (the author), the Comment as dc:description
+// (FFmpeg, and the program through it, reads that as the comment). A
+// removed one is deleted there too, or the handler would copy the old text
+// back on the next write. The handler's digest of the texts goes: it is
+// stale once a write has cleared one (asf_step), the handler puts a fresh
+// one, and a stale one kept would fail the read-back of every later write.
+// Runs after apply_edits.
+void carry_asf_texts(_Xmp* xmp, const metadata_edits& edits)
+{
+    (void)exempi::xmp_delete_property(xmp, ns_asf, "NativeDigest");
+    if (edit_sets(edits, prop::artist)) {
+        (void)exempi::xmp_delete_property(xmp, ns_dc, "creator");
+        (void)exempi::xmp_append_array_item(xmp, ns_dc, "creator", XMP_PROP_ARRAY_IS_ORDERED,
+                                            edits.values.text(prop::artist, false).c_str(), 0);
+    } else if (edit_removes(edits, prop::artist)) {
+        (void)exempi::xmp_delete_property(xmp, ns_dc, "creator");
+    }
+    if (edit_sets(edits, prop::comment))
+        set_localised(xmp, "description", edits.values.get_text(prop::comment, ""));
+    else if (edit_removes(edits, prop::comment))
+        (void)exempi::xmp_delete_property(xmp, ns_dc, "description");
+}
+
+// One text of the Content Description: the keys that fill it (the first
+// set wins; null for none) and its name in messages.
+struct asf_row {
+    asf::text text;
+    std::array<const prop::key*, 2> keys;
+    const char* name;
+};
+
+const std::array<asf_row, 4>& asf_rows()
+{
+    static const std::array<asf_row, 4> rows = {{
+        {asf::text::title, {prop::title, nullptr}, "title"},
+        {asf::text::author, {prop::artist, nullptr}, "author"},
+        {asf::text::copyright, {prop::copyright, nullptr}, "copyright"},
+        {asf::text::description, {prop::comment, prop::description}, "description"},
+    }};
+    return rows;
+}
+
+// The text `edits` ask of the row's Content Description text: the value
+// set (as carry_asf_texts and apply_edits put it into the packet), empty
+// when removed, none when the edit leaves it; `key` names the key asked.
+std::optional<std::string> asked_text(const metadata_edits& edits, const asf_row& row, const prop::key*& key)
+{
+    for (const prop::key* k : row.keys) {
+        if (k != nullptr && edit_sets(edits, k)) {
+            key = k;
+            return k == prop::artist ? edits.values.text(k, false) : std::string(edits.values.get_text(k, ""));
         }
-        return removed;
-    };
-    const auto at = [](asf::text t) { return static_cast<std::size_t>(t); };
+    }
+    for (const prop::key* k : row.keys) {
+        if (k != nullptr && edit_removes(edits, k)) {
+            key = k;
+            return std::string();
+        }
+    }
+    return std::nullopt;
+}
+
+// The step for an ASF file after the toolkit's handler wrote it (see
+// metadata/asf_content.h): the Content Description texts that `edits`
+// remove are cleared, the stale repeats of every text it sets or removes
+// dropped from the Extended Content Description, and each text is then
+// read back from the copy: one that does not hold what was asked fails the
+// write, the file kept as it was. None for other files, or when the edit
+// leaves those texts.
+copy_step asf_step(const te::file_path& path, const metadata_edits& edits)
+{
+    if (!is_asf(path))
+        return {};
+    std::array<std::optional<std::string>, asf::text_count> asked;
+    std::array<const prop::key*, asf::text_count> keys{};
     asf::text_set cleared{};
-    cleared[at(asf::text::title)] = removes({prop::title});
-    cleared[at(asf::text::author)] = removes({prop::artist});
-    cleared[at(asf::text::copyright)] = removes({prop::copyright});
-    cleared[at(asf::text::description)] = removes({prop::description, prop::comment});
-    asf::text_set dropped = cleared;
-    dropped[at(asf::text::title)] = dropped[at(asf::text::title)] || sets(prop::title);
-    dropped[at(asf::text::copyright)] = dropped[at(asf::text::copyright)] || sets(prop::copyright);
-    dropped[at(asf::text::description)] = dropped[at(asf::text::description)] || sets(prop::description);
+    asf::text_set dropped{};
+    for (const asf_row& row : asf_rows()) {
+        const auto i = static_cast<std::size_t>(row.text);
+        asked[i] = asked_text(edits, row, keys[i]);
+        cleared[i] = asked[i] && asked[i]->empty();
+        dropped[i] = asked[i].has_value();
+    }
     if (std::none_of(dropped.begin(), dropped.end(), [](bool b) { return b; }))
         return {};
-    return [cleared, dropped](platform::write_fs_i& fs, const std::string& copy) -> written {
+    return [asked, keys, cleared, dropped, kind = asf_kind(path)](platform::write_fs_i& fs, const std::string& copy) -> written {
         if (const platform::result<void> r = asf::clear_texts(fs, copy, cleared, dropped); !r)
             return written::failure(r);
+        const auto held = asf::read_texts(copy);
+        if (!held)
+            return written::failure(held);
+        for (const asf_row& row : asf_rows()) {
+            const auto i = static_cast<std::size_t>(row.text);
+            if (asked[i] && (*held)[i] != *asked[i])
+                return refused(EINVAL, "the " + std::string(keys[i]->name) + " could not be stored in the " + kind
+                                           + "'s " + row.name + " text, which every reader shows; the file was kept as it was");
+        }
         return write_notice{};
     };
 }
@@ -91,6 +208,8 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
 {
     if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
         return write_sidecar(sidecar_of(path).str(), edits, options, fs);
+    if (const std::string conflict = asf_conflict(path, edits); !conflict.empty())
+        return refused(EINVAL, conflict);
     if (has_id3v22_tag(path))
         return write_instead_to_sidecar(path, edits, options, fs, "its ID3v2.2 tag has no frame for an XMP packet");
     const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
@@ -127,6 +246,8 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         const bool packet_gps = has_property(xmp, ns_exif, "GPSLatitude") && has_property(xmp, ns_exif, "GPSLongitude");
         legacy.add_gps = jpeg && has_coordinates(edits) && !exif_gps && (options.overwrite_gps || !packet_gps);
         apply_edits(xmp, edits, options, exif_gps, held);
+        if (is_asf(path))
+            carry_asf_texts(xmp, edits);
         written_tags->clear();
         for (str::cached tag : subject_of(xmp))
             written_tags->emplace_back(tag.c_str());

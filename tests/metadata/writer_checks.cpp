@@ -68,6 +68,12 @@ std::string ffmpeg_errors(const std::string& path)
     return out.status == 0 ? out.text : "exit " + std::to_string(out.status) + ": " + out.text;
 }
 
+std::string ffmpeg_tag(const std::string& path, const std::string& tag)
+{
+    return test_support::run_program({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
+                                      "default=nw=1:nk=1", path}).text;
+}
+
 std::string frame_digests(const std::string& path)
 {
     const auto out = test_support::run_program({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "framemd5", "-"});

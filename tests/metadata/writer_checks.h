@@ -33,6 +33,10 @@ std::string exif_value(const std::string& xml, const std::string& tag);
 // What `ffmpeg -v error -i path -f null -` printed; empty for a clean file.
 std::string ffmpeg_errors(const std::string& path);
 
+// The value FFmpeg reads for the format tag `tag` of the file at `path`,
+// with its line end; empty when it has none.
+std::string ffmpeg_tag(const std::string& path, const std::string& tag);
+
 // The decoded frames' digests (ffmpeg -f framemd5), to show that a write
 // kept every chunk where its table says.
 std::string frame_digests(const std::string& path);

@@ -36,6 +36,7 @@ namespace {
 using test_support::read_file;
 using test_support::temp_folder;
 using writer_checks::copy_fixture;
+using writer_checks::ffmpeg_tag;
 
 struct neighbour_case {
     const char* name;
@@ -102,14 +103,6 @@ std::vector<std::string> sorted_fields(const std::string& path, const std::vecto
     std::vector<std::string> all = writer_checks::exiftool_fields(path, changed);
     std::sort(all.begin(), all.end());
     return all;
-}
-
-// The value FFmpeg reads for the format tag `tag` of the file at `path`,
-// with its line end; empty when it has none.
-std::string ffmpeg_tag(const std::string& path, const std::string& tag)
-{
-    return test_support::run_program({"ffprobe", "-v", "error", "-show_entries", "format_tags=" + tag, "-of",
-                                      "default=nw=1:nk=1", path}).text;
 }
 
 prop::metadata_edits rating_and_tag()
