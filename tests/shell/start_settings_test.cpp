@@ -118,4 +118,26 @@ TEST_F(StartSettings, ACredentialInTheFileLeavesItOnlyWhereItIsKeptOrAfterTheUse
     }
 }
 
+// The same start on the program's own keyring link (libsecret) when no
+// session bus answers, as on a desktop without a keyring: the credential
+// serves the run, the notice names it, and no text of the notice or of the
+// file that the start shows holds the password itself.
+TEST_F(StartSettings, WithoutASessionBusTheRealKeyringLinkGivesTheNotice)
+{
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessavorin-test-bus");
+    {
+        platform::registry store;
+        ASSERT_TRUE(store.write_string("old-pass", "Email", "GooglePassword"));
+    }
+    platform::secret_store run_secrets(platform::make_libsecret_backend());
+    ASSERT_FALSE(run_secrets.keyring_answers());
+    platform::registry store;
+    te::settings values;
+    const te::start_settings start = te::load_start_settings(store, values, run_secrets, volumes);
+    EXPECT_EQ(values.texts_snapshot().email_google_password, "old-pass");
+    EXPECT_NE(start.keyring_notice.find("Email/GooglePassword"), std::string::npos) << start.keyring_notice;
+    EXPECT_EQ(start.keyring_notice.find("old-pass"), std::string::npos) << start.keyring_notice;
+    EXPECT_NE(settings_text(home).find("old-pass"), std::string::npos) << "still there while the user is told";
+}
+
 }  // namespace
