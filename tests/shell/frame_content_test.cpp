@@ -4,6 +4,9 @@
 // (the timer driven by hand), and keys in the render window reach the grid
 // and scroll the focus into view.
 #include "shell/frame_content.h"
+#include "commands/state_folder_places.h"
+#include "ui/control_factories.h"
+#include "ui/folder_auto_complete.h"
 #include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/state_strategy.h"
@@ -1298,6 +1301,28 @@ TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
     content.delegate().devices_changed();
     EXPECT_FALSE(lists_card()) << "and dropped once unmounted";
     frame.close();
+}
+
+// The Copy/Move destination entry takes its root locations from the
+// window's own navigation: the file system root and a plugged card reach
+// its suggestions through the browsing state's shell.
+TEST_F(FrameContent, TheCopyMoveFolderEntryOffersTheWindowsRootLocations)
+{
+    const std::string card = home / "card";
+    std::filesystem::create_directory(card);
+    volumes.mounted.push_back({card, "CARD"});
+    te::state_folder_places places(content.state());
+    const std::vector<std::string> roots = places.root_folders();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), "/"), roots.end());
+    EXPECT_NE(std::find(roots.begin(), roots.end(), card), roots.end()) << "the mounted card";
+
+    const auto source = ui::make_folder_auto_complete(places, {});
+    source->prepare();
+    source->search("", [] {});
+    std::vector<std::string> offered;
+    for (const te::text_parts& line : source->results())
+        offered.push_back(line.visible_text());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), card), offered.end()) << "offered with nothing typed";
 }
 
 // "Previous folder or search" says where it leads: from a first sub-folder,
