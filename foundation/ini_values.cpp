@@ -1,17 +1,16 @@
 // foundation/ini_values.cpp: one pass over the lines.
 #include "foundation/ini_values.h"
 
+#include "foundation/text.h"
+
 namespace te {
 
 namespace {
 
-// `text` without the blanks and tabs at its ends.
+// `text` without the white space at its ends (str::trim).
 std::string_view trimmed(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return str::trim(text).view();
 }
 
 // The value `text` (trimmed) with its double quotes and their escapes undone.
@@ -32,15 +31,7 @@ std::string unquoted(std::string_view text)
 // True when `name` is "General" in any case.
 bool is_general(std::string_view name)
 {
-    constexpr std::string_view general = "general";
-    if (name.size() != general.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != general[i])
-            return false;
-    }
-    return true;
+    return str::ieq()(name, "General");
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ namespace te {
 // it is dropped); blank lines and lines beginning with ';' or '#' are
 // skipped, as are lines without '=' and those in other sections. The key is
 // the text before the first '=', the value the text after it, both without
-// the blanks and tabs around them; a value wrapped in double quotes loses
-// them, and \" and \\ inside them stand for " and \. A key given twice
-// keeps its last value; an empty key is skipped.
+// the white space around them (blanks, tabs, '\r' and the like); a value
+// wrapped in double quotes loses them, and \" and \\ inside them stand
+// for " and \. A key given twice keeps its last value; an empty key is
+// skipped.
 std::map<std::string, std::string> top_level_ini_values(std::string_view text);
 
 }  // namespace te
