@@ -52,8 +52,10 @@ private:
     const settings& m_values;
 };
 
-// Pointer and key input in the render window: the media controls show
-// again and stay for their idle time.
+// A key pressed in the render window: the media controls show again and
+// stay for their idle time. Mouse input is noted by the frame, which
+// counts a move that leaves the pointer where it was (one the toolkit made
+// up) as none.
 class input_notice final : public QObject {
 public:
     explicit input_notice(view_state& state) : m_state(state) {}
@@ -61,15 +63,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
+        if (event->type() == QEvent::KeyPress)
             m_state.note_input();
-            break;
-        default: break;
-        }
         return QObject::eventFilter(watched, event);
     }
 

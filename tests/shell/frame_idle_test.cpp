@@ -147,6 +147,8 @@ TEST_F(FrameIdle, OverAStillPhotoThePointerAndControlsHideAfterTheIdleTimeAndThe
 
     move_to(frame, {20, 20});
     EXPECT_FALSE(frame.render().pointer_shown()) << "a move that goes nowhere is no input";
+    EXPECT_EQ(content.state().fades().get(te::view_fade::controls).target, 0)
+        << "a move that goes nowhere brings no controls back";
     move_to(frame, {30, 25});
     EXPECT_TRUE(frame.render().pointer_shown()) << "shown on the move itself, not a tick later";
     EXPECT_NE(frame.render().cursor().shape(), Qt::BlankCursor);
