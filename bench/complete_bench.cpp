@@ -31,7 +31,13 @@ public:
     std::vector<std::string> folders;
 
     std::vector<std::string> root_folders() override { return {}; }
-    std::vector<std::string> indexed_item_folders() override { return folders; }
+    std::unordered_map<std::string, int> indexed_item_folders() override
+    {
+        std::unordered_map<std::string, int> counts;
+        for (const std::string& folder : folders)
+            ++counts[folder];
+        return counts;
+    }
     bool show_hidden() override { return false; }
     void queue_ui(std::function<void()> task) override { task(); }
     void queue_listing(std::function<void()> task) override { task(); }

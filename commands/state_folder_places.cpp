@@ -20,15 +20,12 @@ std::vector<std::string> state_folder_places::root_folders()
     return out;
 }
 
-std::vector<std::string> state_folder_places::indexed_item_folders()
+std::unordered_map<std::string, int> state_folder_places::indexed_item_folders()
 {
     std::unordered_map<std::string, int> counts;
     m_state.index().count_values(counts);
-    std::vector<std::string> out;
-    for (const auto& [folder, count] : counts)
-        if (!folder.empty() && count > 0)
-            out.insert(out.end(), static_cast<std::size_t>(count), folder);
-    return out;
+    std::erase_if(counts, [](const auto& entry) { return entry.first.empty() || entry.second <= 0; });
+    return counts;
 }
 
 bool state_folder_places::show_hidden()

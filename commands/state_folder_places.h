@@ -1,8 +1,8 @@
 // commands/state_folder_places.h: what a destination folder entry suggests
 // from, read from the browsing state: the root locations the navigation
 // panel offers (through the shell, each listed as often as its weight) and
-// the folders of the indexed items (each once per item it holds, from the
-// item index). Listing runs on the state's workers, answers on its
+// the folders of the indexed items (each with the number of items it
+// holds, from the item index). Listing runs on the state's workers, answers on its
 // user-interface queue. User-interface thread only.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace te {
@@ -22,7 +23,7 @@ public:
     explicit state_folder_places(view_state& state) : m_state(state) {}
 
     std::vector<std::string> root_folders() override;
-    std::vector<std::string> indexed_item_folders() override;
+    std::unordered_map<std::string, int> indexed_item_folders() override;
     bool show_hidden() override;
     void queue_ui(std::function<void()> task) override;
     void queue_listing(std::function<void()> task) override;

@@ -52,8 +52,8 @@ void folder_auto_complete::prepare()
     for (const std::string& root : m_places.root_folders())
         ++roots[root];
     m_roots = roots;
-    for (const std::string& folder : m_places.indexed_item_folders())
-        ++roots[folder];
+    for (const auto& [folder, count] : m_places.indexed_item_folders())
+        roots[folder] += count;
     m_candidates = std::move(roots);
 }
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -34,8 +35,8 @@ public:
     virtual ~folder_places_i() = default;
     // The root locations (a folder found twice is listed twice).
     virtual std::vector<std::string> root_folders() = 0;
-    // Each folder holding indexed items, once per item.
-    virtual std::vector<std::string> indexed_item_folders() = 0;
+    // Each folder holding indexed items, with how many it holds.
+    virtual std::unordered_map<std::string, int> indexed_item_folders() = 0;
     // Whether hidden folders are listed (the "Hidden" setting).
     virtual bool show_hidden() = 0;
     // Runs `task` on the user-interface thread, later.

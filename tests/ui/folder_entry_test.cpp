@@ -31,7 +31,14 @@ public:
     std::deque<std::function<void()>> listings;
 
     std::vector<std::string> root_folders() override { return roots; }
-    std::vector<std::string> indexed_item_folders() override { return indexed; }
+    // Each folder of `indexed`, counted as often as it is listed.
+    std::unordered_map<std::string, int> indexed_item_folders() override
+    {
+        std::unordered_map<std::string, int> counts;
+        for (const std::string& folder : indexed)
+            ++counts[folder];
+        return counts;
+    }
     bool show_hidden() override { return hidden; }
     void queue_ui(std::function<void()> task) override { ui_tasks.push_back(std::move(task)); }
     void queue_listing(std::function<void()> task) override { listings.push_back(std::move(task)); }

@@ -94,9 +94,9 @@ public:
     {
         return {"/home/user/Pictures", "/home/user/Videos", "/media/user/CARD"};
     }
-    std::vector<std::string> indexed_item_folders() override
+    std::unordered_map<std::string, int> indexed_item_folders() override
     {
-        return std::vector<std::string>(40, "/home/user/Pictures/2019");
+        return {{"/home/user/Pictures/2019", 40}};
     }
     bool show_hidden() override { return false; }
     void queue_listing(std::function<void()> task) override { queue_ui(std::move(task)); }

@@ -17,7 +17,13 @@ class probe_places final : public ui::folder_places_i {
 public:
     explicit probe_places(std::vector<std::string> folders) : m_folders(std::move(folders)) {}
     std::vector<std::string> root_folders() override { return {}; }
-    std::vector<std::string> indexed_item_folders() override { return m_folders; }
+    std::unordered_map<std::string, int> indexed_item_folders() override
+    {
+        std::unordered_map<std::string, int> counts;
+        for (const std::string& folder : m_folders)
+            ++counts[folder];
+        return counts;
+    }
     bool show_hidden() override { return false; }
     void queue_ui(std::function<void()> task) override { task(); }
     void queue_listing(std::function<void()> task) override { task(); }
