@@ -14,12 +14,14 @@
 #include "metadata/xmp_extended.h"
 #include "metadata/xmp_write_support.h"
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 #include "platform/staged_file.h"
 #include "platform/temp_ledger.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace prop::xmp_io {
 
@@ -330,10 +332,14 @@ written update_embedded(const te::file_path& path, const std::function<bool(_Xmp
     if (!platform::check_replaceable(original))
         return refused(EACCES, "the file " + original + " is read-only");
     std::string temp;
-    if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
+    std::unique_ptr<platform::write_file_i> copy;
+    if (const platform::io_result r = platform::create_temp_in(fs, platform::folder_of(original), copy, temp, suffix); !r)
         return failure_of("the file could not be copied for the update", r);
-    // Listed while it exists: a run killed now leaves it for the next start.
+    // Listed from its creation on, the copy of a large video included: a
+    // run killed while copying or editing leaves it for the next start.
     const platform::listed_temp listed(temp);
+    if (const platform::io_result r = fs.copy_into(original, *copy, temp); !r)
+        return failure_of("the file could not be copied for the update", r);
     std::optional<written> put = put_in_place(fs, temp, edit, legacy, written_hook);
     if (!put)
         put = put_with_exempi(fs, temp, edit, toolkit_step, written_hook);
