@@ -92,6 +92,8 @@ TEST_F(KnownFolders, FoldersMadeOnTheWayArePrivateWhateverTheUmask)
 // names it and the cause, and is left as it was, empty.
 TEST_F(KnownFolders, AFolderAnotherUserPlantedIsRefused)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
     const struct {
         const char* name;
         const char* folder;  // the program's folder, below the home folder

@@ -111,6 +111,8 @@ TEST(UntrustedFileReason, WalksTheFileItsFoldersAndItsLink)
 // program's folder "config/app" leads.
 TEST(UntrustedFileReason, JudgesEveryFolderOfTheRealPath)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
     struct place {
         const char* name;
         const char* planted;  // the folder the link names, below a scratch folder
@@ -186,6 +188,8 @@ TEST(OpenTrustedFile, ReadsTheFileThatWasJudged)
 // and closed to others; a link is judged by the folder it names.
 TEST(PrivateFolderRefusal, OnlyTheUsersOwnClosedFolderServes)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
     struct folder_case {
         const char* name;
         uid_t owner;

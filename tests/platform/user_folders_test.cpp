@@ -122,6 +122,8 @@ long folder_owner(const std::string& path)
 // refused and left exactly as it was: neither made private nor used.
 TEST(PrivateFolders, AnotherUsersFolderIsRefusedAndLeftAsItIs)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "a link to it" : "the folder itself");
         test_support::temp_folder root;

@@ -94,6 +94,8 @@ TEST_F(ServiceFile, EveryReaderRefusesAFileOthersCouldHaveWritten)
 // settings file is never written into another user's folder.
 TEST_F(ServiceFile, IsRefusedWhenALinkOnTheWayLeadsIntoAFolderOthersMayChange)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
     struct destination {
         const char* name;
         uid_t owner;
