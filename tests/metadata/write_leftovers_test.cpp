@@ -150,8 +150,9 @@ TEST(WriteLeftovers, TheCopyOfAWriteKilledMidwayIsRemovedAtTheNextStart)
         }
         const std::vector<std::string> left = hidden_files(dir.path());
         ASSERT_EQ(left.size(), 1u) << "the killed write's copy";
-        if (where == kill_at::rename)
+        if (where == kill_at::rename) {
             EXPECT_GT(std::filesystem::file_size(left.front()), std::filesystem::file_size(path) / 2) << "a whole copy";
+        }
 
         // The next start sweeps the ledger it finds.
         platform::temp_ledger next_start(ledger_file);
