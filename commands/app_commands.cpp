@@ -1,6 +1,7 @@
 #include "commands/app_commands.h"
 
 #include "commands/command.h"
+#include "commands/command_texts.h"
 #include "foundation/app_context.h"
 #include "render/command_ids.h"
 #include "shell/view_state.h"
@@ -63,6 +64,11 @@ bool app_commands::checked(int id) const
 {
     const auto command = find(id);
     return command && command->checked(m_state);
+}
+
+int app_commands::icon(int id) const
+{
+    return command_icon(id);
 }
 
 }  // namespace te

@@ -55,6 +55,8 @@ public:
     bool menu_enabled(int id) const;
     // The command's checked query; false without a command.
     bool checked(int id) const override;
+    // The icon menus show beside `id` (command_icon); -1 for none.
+    int icon(int id) const override;
 
     view_state& state() const { return m_state; }
 

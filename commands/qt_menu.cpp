@@ -1,6 +1,7 @@
 #include "commands/qt_menu.h"
 
 #include "commands/app_commands.h"
+#include "commands/command_texts.h"
 #include "commands/menu_layout.h"
 #include "render/command_ids.h"
 #include "ui/menu_style.h"
@@ -54,6 +55,7 @@ void fill(QMenu& target, const menu_entry& menu, const app_commands& commands, b
         action->setEnabled(item.enabled);
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
+        ui::set_menu_icon(*action, command_icon(item.id));
     }
     if (update_state)
         QObject::connect(&target, &QMenu::aboutToShow, &target,

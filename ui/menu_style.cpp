@@ -6,6 +6,7 @@
 #include "render/resource_cache.h"
 #include "render/theme_colors.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -22,6 +23,7 @@ constexpr int frame_thickness = 3;  // the dialog frame of the menu window
 constexpr int item_height = 22;
 constexpr int separator_height = 7;
 constexpr int text_margins = 25 + 22;  // tick column at the left, room after the keys
+constexpr char icon_property[] = "tsv_menu_icon";
 
 QColor darker_by_16(colorref c)
 {
@@ -55,6 +57,30 @@ int painted_text_width(const QStyleOptionMenuItem& item)
     return metrics.horizontalAdvance(text.left(tab)) + metrics.horizontalAdvance(text.mid(tab + 1));
 }
 
+// The action `item` paints in `widget` (a menu); null when there is none.
+const QAction* painted_action(const QStyleOptionMenuItem& item, const QWidget* widget)
+{
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    return menu ? menu->actionAt(item.rect.center()) : nullptr;
+}
+
+// The look of `item`: its states, its text without mnemonics, and the
+// command id and icon of its action.
+menu_item look_of(const QStyleOptionMenuItem& item, const QWidget* widget)
+{
+    menu_item look;
+    look.separator = item.menuItemType == QStyleOptionMenuItem::Separator;
+    look.greyed = !(item.state & QStyle::State_Enabled);
+    look.selected = (item.state & QStyle::State_Selected) && !look.greyed;
+    look.checked = item.checkType != QStyleOptionMenuItem::NotCheckable && item.checked;
+    look.text = without_mnemonics(item.text);
+    if (const QAction* action = painted_action(item, widget)) {
+        look.command = action->data().toInt();
+        look.icon = menu_icon(*action);
+    }
+    return look;
+}
+
 class program_menu_style final : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -84,13 +110,7 @@ public:
         }
         const QRect q = item->rect;
         const pix::recti r{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
-        menu_item look;
-        look.separator = item->menuItemType == QStyleOptionMenuItem::Separator;
-        look.greyed = !(item->state & State_Enabled);
-        look.selected = (item->state & State_Selected) && !look.greyed;
-        look.checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
-        look.text = without_mnemonics(item->text);
-        draw_menu_item(*painter, r, look);
+        draw_menu_item(*painter, r, look_of(*item, widget));
         if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
             QStyleOption arrow(*option);
             arrow.rect = QRect(q.right() - 16, q.top() + (q.height() - 10) / 2, 10, 10);
@@ -138,6 +158,17 @@ QStyle* menu_style()
 void style_menu(QMenu& menu)
 {
     menu.setStyle(menu_style());
+}
+
+void set_menu_icon(QAction& action, int icon)
+{
+    action.setProperty(icon_property, icon);
+}
+
+int menu_icon(const QAction& action)
+{
+    const QVariant icon = action.property(icon_property);
+    return icon.isValid() ? icon.toInt() : -1;
 }
 
 }  // namespace ui

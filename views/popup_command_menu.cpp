@@ -37,7 +37,7 @@ void popup_command_menu::add_separator()
 void popup_command_menu::add_command(std::string text, popup_commands_i& commands, int id)
 {
     m_actions[id] = [&commands, id] { (void)commands.invoke(id); };
-    m_entries.push_back({id, std::move(text), commands.checked(id), commands.enabled(id)});
+    m_entries.push_back({id, std::move(text), commands.checked(id), commands.enabled(id), commands.icon(id)});
 }
 
 bool popup_command_menu::run(int id)
@@ -66,6 +66,7 @@ std::unique_ptr<QMenu> popup_command_menu::make_menu(QWidget* parent) const
         action->setEnabled(item.enabled);
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
+        ui::set_menu_icon(*action, item.icon);
     }
     return menu;
 }

@@ -31,6 +31,8 @@ public:
     virtual bool checked(int id) const = 0;
     // Runs the command of `id`; false when none is bound.
     virtual bool invoke(int id) = 0;
+    // The icon a menu shows beside window command `id`; -1 for none.
+    virtual int icon(int /*id*/) const { return -1; }
 };
 
 // Where a menu of `size` opens for the button `anchor` (global
@@ -49,13 +51,15 @@ public:
         std::string text;  // empty: a separator
         bool checked = false;
         bool enabled = true;
+        int icon = -1;  // of the 16-pixel list; -1: none
     };
 
     // Appends an action under the next action id.
     void add_action(std::string text, std::function<void()> action, bool enabled = true);
     // Appends a separator; it takes an action id of its own.
     void add_separator();
-    // Appends window command `id` with the states `commands` reports now;
+    // Appends window command `id` with the states and the icon `commands`
+    // reports now;
     // choosing it runs the command through `commands`, which must outlive
     // the builder.
     void add_command(std::string text, popup_commands_i& commands, int id);
@@ -66,7 +70,8 @@ public:
     [[nodiscard]] bool run(int id);
 
     // The entries as a QMenu over `parent`: each action carries its id as
-    // data, separators are separators, free texts show '&' as it is.
+    // data and its icon, separators are separators, free texts show '&' as
+    // it is.
     std::unique_ptr<QMenu> make_menu(QWidget* parent) const;
     // Shows the menu for the button `r` (global coordinates) where
     // popup_position puts it, then runs the chosen entry. Returns the

@@ -12,6 +12,7 @@
 #include "render/icon_numbers.h"
 #include "shell/settings_values.h"
 #include "support/temp_folder.h"
+#include "ui/menu_style.h"
 #include "ui/ui_elements.h"
 
 #include <QAction>
@@ -80,6 +81,52 @@ TEST(QtMenus, TheTestMenuKeepsItsStatesAndRunTimeEntriesKeepTheirs)
     EXPECT_FALSE(runtime->actions()[0]->isEnabled());
     EXPECT_TRUE(runtime->actions()[0]->isChecked());
     EXPECT_FALSE(runtime->actions()[1]->isEnabled());
+}
+
+// The action of `id` in `menu` or its sub-menus; null when absent.
+QAction* find_anywhere(QMenu& menu, int id)
+{
+    for (QAction* action : menu.actions()) {
+        if (te::action_id(action) == id && !action->menu())
+            return action;
+        if (action->menu())
+            if (QAction* found = find_anywhere(*action->menu(), id))
+                return found;
+    }
+    return nullptr;
+}
+
+// The main, context and tool menus give each item its command's icon,
+// which the menu style paints; an item without an icon has none.
+TEST(QtMenus, ItemsCarryTheIconsOfTheirCommands)
+{
+    commands_test::dispatch d;
+    const struct {
+        int menu;
+        int id;
+        int icon;
+    } cases[] = {
+        {100, 40467, 24},  // Import
+        {100, 40183, 49},  // Refresh
+        {100, 40010, 21},  // New Folder
+        {100, 40536, 57},  // Search
+        {100, 40549, -1},  // Exit
+        {179, 40010, 21},  {179, 40183, 49},
+        {209, 40010, -1},  // not in the tools menu
+        {209, 40084, te::command_icon(40084)},
+        {40002, 40512, te::command_icon(40512)},
+    };
+    EXPECT_GE(te::command_icon(40084), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "menu " << c.menu << ", id " << c.id);
+        te::taken_mnemonics taken;
+        const auto menu = te::make_qt_menu(te::build_menu(c.menu, taken), d.commands, true, nullptr);
+        QAction* action = find_anywhere(*menu, c.id);
+        if (c.icon < 0 && !action)
+            continue;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(ui::menu_icon(*action), c.icon);
+    }
 }
 
 namespace {

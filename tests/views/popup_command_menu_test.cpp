@@ -4,6 +4,8 @@
 // a menu opens beside its button.
 #include "views/popup_command_menu.h"
 
+#include "ui/menu_style.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,6 +28,7 @@ public:
         ++runs[id];
         return true;
     }
+    int icon(int id) const override { return id == 40607 ? 19 : -1; }
 };
 
 TEST(PopupCommandMenu, ActionIdsStartAt2900InEveryBuilderAndSeparatorsUseOne)
@@ -74,6 +77,8 @@ TEST(PopupCommandMenu, CommandEntriesKeepTheStatesOfTheMomentTheyWereAdded)
     EXPECT_TRUE(actions[0]->isChecked());
     EXPECT_FALSE(actions[1]->isEnabled()) << "a disabled command cannot be chosen";
     EXPECT_EQ(actions[1]->data().toInt(), 40171);
+    EXPECT_EQ(ui::menu_icon(*actions[0]), 19) << "a command entry shows its command's icon";
+    EXPECT_EQ(ui::menu_icon(*actions[1]), -1);
 
     EXPECT_TRUE(menu.run(40607));
     EXPECT_EQ(commands.runs[40607], 1) << "a command entry runs through the table";
