@@ -62,7 +62,7 @@ app_frame::app_frame(parts with, std::string start_argument, const render::openg
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_delegate.folder_vanished(folder); }, this)),
       m_idle([this] { m_delegate.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),
-      m_balloon({*this, m_delegate, *m_render, *m_logo, m_toolbars, with.context.animate})
+      m_balloon({*this, m_delegate, *m_render, *m_logo, with.context.animate})
 {
     setObjectName("TSVR_MAIN");
     setWindowTitle(title);

@@ -88,7 +88,6 @@ void app_frame::update_layout()
 void app_frame::set_edit_panel(edit_panel* panel)
 {
     m_edit_panel = panel;
-    m_balloon.set_edit_panel(panel);
     update_layout();
 }
 

@@ -9,7 +9,6 @@
 #include "ui/element_tip.h"
 #include "ui/toolbar.h"
 #include "ui/ui_elements.h"
-#include "views/edit_panel.h"
 #include "views/navigation_panel.h"
 #include "views/view_tooltip.h"
 
@@ -148,14 +147,10 @@ void frame_balloon::fill_from_toolbar(const ui::toolbar& bar, QPoint global)
 
 bool frame_balloon::fill_from_chrome(QWidget* widget, QPoint global)
 {
-    for (ui::toolbar* bar : m_parts.toolbars) {
-        if (widget != bar)
-            continue;
+    // The frame's toolbars, the editor's strip, the navigation strip and
+    // the editor panel's button rows: every button explains its command.
+    if (const auto* bar = dynamic_cast<const ui::toolbar*>(widget)) {
         fill_from_toolbar(*bar, global);
-        return true;
-    }
-    if (m_edit_panel && m_edit_panel->toolbar() && widget == &m_edit_panel->toolbar()->bar()) {
-        fill_from_toolbar(m_edit_panel->toolbar()->bar(), global);
         return true;
     }
     if (m_navigation && (widget == m_navigation || m_navigation->isAncestorOf(widget))) {

@@ -1,6 +1,7 @@
 // shell/frame_balloon.h: the main window's balloon, which explains what lies
-// under the pointer: a toolbar button (its command's tooltip), a navigation
-// entry, the logo (the diagnostics text) or what the view draws. It is
+// under the pointer: a button of any toolbar in the window (the frame's
+// four, the editor's strip and its panel's button rows, the navigation
+// strip: its command's tooltip), a navigation entry, the logo (the diagnostics text) or what the view draws. It is
 // looked up again once the pointer has rested (pointer_moved starts the
 // wait), and kept while the pointer stays in its hot rectangle. None shows
 // while a button holds the pointer (a view tool drags; the scrubber's
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <memory>
-#include <span>
 
 class QWidget;
 
@@ -35,7 +35,6 @@ class ui_elements;
 
 namespace te {
 
-class edit_panel;
 class frame_delegate;
 class navigation_panel;
 
@@ -47,17 +46,13 @@ public:
         frame_delegate& delegate;                // what buttons, the view and the logo say
         render::render_window& render;           // where the view draws
         const QWidget& logo;
-        std::span<ui::toolbar* const> toolbars;  // filled before the pointer first rests
-        const std::atomic<bool>& animate;        // the balloon fades in
+            const std::atomic<bool>& animate;        // the balloon fades in
     };
     explicit frame_balloon(parts with);
     ~frame_balloon();
 
     // The navigation panel explains its entries from now on (null: none).
     void set_navigation(navigation_panel* panel) { m_navigation = panel; }
-    // The photo editor's toolbar strip explains its buttons from now on
-    // (null: none); its toolbar may be made later.
-    void set_edit_panel(const edit_panel* panel) { m_edit_panel = panel; }
 
     // The pointer moved: the balloon is looked up again once it rests.
     void pointer_moved() { m_rest.start(); }
@@ -78,9 +73,9 @@ public:
 private:
     // Whether a balloon may show now (see the contract above).
     bool wanted() const;
-    // Fills the tip for `widget` (a toolbar, the editor's toolbar, the
-    // navigation panel or the logo) under `global`; false when the widget
-    // is none of them.
+    // Fills the tip for `widget` (a toolbar of the window, the navigation
+    // panel or the logo) under `global`; false when the widget is none of
+    // them.
     bool fill_from_chrome(QWidget* widget, QPoint global);
     // Fills the tip of the button of `bar` under `global` (none over its
     // empty area).
@@ -91,7 +86,6 @@ private:
 
     parts m_parts;
     navigation_panel* m_navigation = nullptr;
-    const edit_panel* m_edit_panel = nullptr;
     render::bubble_window* m_window;  // a child of the frame
     std::unique_ptr<ui::ui_elements> m_tip;
     pix::recti m_hot;     // screen: the balloon stays while the pointer is here

@@ -17,6 +17,7 @@
 #include "shell/settings_values.h"
 #include "shell/thread_table.h"
 #include "shell/version_check.h"
+#include "ui/control_host.h"
 #include "ui/message_popup.h"
 #include "ui/toolbar.h"
 #include "ui/spell_check.h"
@@ -42,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -566,10 +568,11 @@ TEST_F(AppFrame, TheEditorsToolbarButtonsGetTheirCommandsTooltips)
     view.set_panel(&panel);
     panel.build();
     r.frame.set_edit_panel(&panel);
-    if (!app_frame_show_active(r.frame, 1000, 600))
+    // Inside the offscreen screen (800 x 600), where the pointer can go.
+    if (!app_frame_show_active(r.frame, 800, 600))
         GTEST_SKIP() << "the platform does not activate windows";
     ui::window_pos moves(0, 0);
-    panel.place(moves, {600, 100, 1000, 500}, true);
+    panel.place(moves, {400, 60, 780, 560}, true);
     moves.apply();
     QCoreApplication::processEvents();
     ui::toolbar& bar = panel.toolbar()->bar();
@@ -585,6 +588,28 @@ TEST_F(AppFrame, TheEditorsToolbarButtonsGetTheirCommandsTooltips)
     }
     EXPECT_EQ(bar.entry(4).command, te::edit_view::save_and_close_id);
     EXPECT_EQ(bar.entry(5).command, te::edit_view::cancel_id);
+
+    // The panel's own button rows (rotate and reset) explain theirs too.
+    std::vector<int> asked;
+    for (QWidget* child : panel.host()->findChildren<QWidget*>()) {
+        auto* row = dynamic_cast<ui::toolbar*>(child);
+        if (!row || row->isHidden())
+            continue;  // the hidden close button of a pop-up host
+        panel.host()->scroll_into_view(row);
+        QCoreApplication::processEvents();
+        for (int index = 0; index < row->button_count(); ++index) {
+            const pix::recti button = row->item_rect(index);
+            QCursor::setPos(row->mapToGlobal(QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2)));
+            ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), row) << row->entry(index).command;
+            hooks.tooltip_ids.clear();
+            r.frame.update_tooltip(true);
+            EXPECT_EQ(hooks.tooltip_ids, std::vector<int>{row->entry(index).command});
+            EXPECT_FALSE(r.frame.tooltip().entries.empty());
+            asked.push_back(row->entry(index).command);
+        }
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{2052, 2053, 40514, 40515}));
     r.frame.set_edit_panel(nullptr);
     r.frame.close();
 }

@@ -1354,6 +1354,64 @@ TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
     frame.close();
 }
 
+// Resting on each button of the strip under the navigation panel shows its
+// balloon: the button's icon, then its help paragraph.
+TEST_F(FrameContent, EachNavigationStripButtonExplainsItselfInABalloon)
+{
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
+    content.attach(frame);
+    const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    frame.resize(900, 600);
+    frame.activateWindow();
+    pump_until([&] { return listed() == 2; });
+    QCoreApplication::processEvents();
+    if (!frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::toolbar& buttons = content.navigation_strip()->buttons();
+    ASSERT_TRUE(buttons.isVisible());
+    const struct {
+        int command;
+        int icon;
+        const char* help;
+    } cases[] = {
+        {40175, 70, "Show the navigation panel with common tags"},
+        {40176, 25, "Show the navigation panel with common folders, searches and favorites"},
+        {40177, 72, "Show the navigation panel with common dates"},
+        {40178, 29, "Show the navigation panel with common locations"},
+        {40179, 99, "Show the navigation panel with common artists"},
+        {40180, 40, "Show options and settings"},
+        {40181, 86, "Show help and about information"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.help);
+        int index = -1;
+        for (int i = 0; i < buttons.button_count(); ++i)
+            if (buttons.entry(i).command == c.command)
+                index = i;
+        ASSERT_GE(index, 0) << "the strip has the button";
+        QCursor::setPos(buttons.mapToGlobal(ui::to_qrect(buttons.item_rect(index)).center()));
+        if (QApplication::widgetAt(QCursor::pos()) != &buttons)
+            GTEST_SKIP() << "the platform does not place the pointer";
+        frame.update_tooltip(true);
+        const ui::ui_elements& tip = frame.tooltip();
+        const std::vector<std::string> texts = navigation_tip_texts(tip);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.help), texts.end()) << "the help paragraph";
+        int icon_before_help = -1;
+        for (const ui::ui_element& e : tip.entries) {
+            if (const auto* icon = dynamic_cast<const ui::ui_element_icon_view*>(e.view.get()))
+                icon_before_help = icon->icon();
+            const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get());
+            if (text && text->text() == c.help)
+                break;
+        }
+        EXPECT_EQ(icon_before_help, c.icon) << "the paragraph is led by its icon";
+    }
+    content.set_commands(nullptr);
+    frame.close();
+}
+
 // Copy while a video is open puts the frame at the playback position on the
 // clipboard beside the file.
 TEST_F(FrameContent, CopyWhileAVideoPlaysPutsItsFrameOnTheClipboard)
