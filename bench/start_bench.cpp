@@ -22,9 +22,10 @@
 // Then a first start on the same folder, outside the indexed locations,
 // with empty caches: the program (its settings kept from a start that left
 // the welcome page) and nsxiv's thumbnail mode (its thumbnail cache
-// emptied), each from the exec until it has spent no CPU time for 1.5 s,
-// so every file read and every thumbnail it makes made: "cpu_ms" is its
-// CPU time then, the time until its last CPU tick. Run it under `taskset
+// emptied), each from the exec until its CPU use has stayed under 5 % of a
+// core for 1.5 s (the program's logo keeps moving while it is seen), so
+// every file read and every thumbnail it makes made: "cpu_ms" is its CPU
+// time then, the time until that quiet stretch began. Run it under `taskset
 // -c 0,1` for a 2-core figure.
 //
 // TSV_START_PROGRAM, when set, names another build of the program to time.
@@ -259,12 +260,18 @@ BENCHMARK(BM_ExecToFirstGrid_Peer_nsxiv)->UseManualTime()->Unit(benchmark::kMill
 // ---- First starts, caches empty.
 
 struct idle_run {
-    double wall_ms = -1;  // exec to the last CPU tick; negative: not idle within the limit
+    double wall_ms = -1;  // exec to the start of the quiet stretch; negative: not idle within the limit
     double cpu_ms = 0;
 };
 
-// Starts `argv` in `env`, waits until its CPU time stays still for
-// `still_ms` (at most `limit_ms` from the start), then ends it.
+// The CPU share of one core under which a program counts as idle: the
+// program's logo keeps its plasma moving while it is seen (about 24 small
+// frames a second), so an idle window is never quite still.
+constexpr double idle_share = 0.05;
+
+// Starts `argv` in `env`, waits until its CPU time grows by at most
+// idle_share of the wall time for `still_ms` (at most `limit_ms` from the
+// start), then ends it.
 idle_run run_until_idle(const std::vector<std::string>& argv, const std::vector<std::string>& env, double still_ms,
                         double limit_ms)
 {
@@ -273,17 +280,23 @@ idle_run run_until_idle(const std::vector<std::string>& argv, const std::vector<
     const pid_t pid = desktop_session::spawn_program(argv, env);
     if (pid <= 0)
         return run;
-    double last = -1;
-    bench_clock::time_point last_change = start;
+    struct sample {
+        double wall_ms;
+        double cpu_ms;
+    };
+    std::vector<sample> samples;
     while (ms_between(start, bench_clock::now()) < limit_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double now = cpu_ms_of(pid);
-        if (now != last) {
-            last = now;
-            last_change = bench_clock::now();
-        } else if (last > 0 && ms_between(last_change, bench_clock::now()) >= still_ms) {
-            run.wall_ms = ms_between(start, last_change);
-            run.cpu_ms = last;
+        const sample now{ms_between(start, bench_clock::now()), cpu_ms_of(pid)};
+        samples.push_back(now);
+        // The latest sample at least still_ms back.
+        const sample* from = nullptr;
+        for (auto it = samples.rbegin(); it != samples.rend() && !from; ++it)
+            if (now.wall_ms - it->wall_ms >= still_ms)
+                from = &*it;
+        if (from && from->cpu_ms > 0 && now.cpu_ms - from->cpu_ms <= idle_share * (now.wall_ms - from->wall_ms)) {
+            run.wall_ms = from->wall_ms;
+            run.cpu_ms = from->cpu_ms;
             break;
         }
     }

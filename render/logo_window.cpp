@@ -4,6 +4,7 @@
 #include "render/canvas.h"
 #include "render/image_lists.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace render {
@@ -39,10 +40,15 @@ void logo_window::apply_palette()
     m_frame.setColorTable(table);
 }
 
+bool logo_window::can_be_seen() const
+{
+    return isVisible() && !window()->isMinimized();
+}
+
 void logo_window::tick()
 {
-    if (!isVisible() || m_frame.isNull()) {
-        m_timer.stop();  // the first paint wakes it
+    if (!can_be_seen() || m_frame.isNull()) {
+        m_timer.stop();  // the first paint, or the logo shown again, wakes it
         return;
     }
     const bool busy = m_running_jobs.load() > 0 || m_hovered;
@@ -52,15 +58,37 @@ void logo_window::tick()
     m_level = level;
     if (changed)
         apply_palette();
-    if (!busy && !changed)
-        m_timer.stop();  // calm and still: the next wake() starts it
     if (!animate) {
+        if (!busy && !changed)
+            m_timer.stop();  // a still, calm logo: the next wake() follows the mood
         if (changed)
             update();  // a still picture in the new mood
         return;
     }
     m_phases.render(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
     update();
+}
+
+void logo_window::showEvent(QShowEvent*)
+{
+    QWidget* top = window();
+    if (top != this && top != m_watched) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        top->installEventFilter(this);
+        m_watched = top;
+    }
+    if (!m_frame.isNull())
+        wake();
+}
+
+bool logo_window::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_watched && (type == QEvent::WindowStateChange || type == QEvent::Show) && !m_frame.isNull() &&
+        can_be_seen())
+        wake();
+    return QWidget::eventFilter(watched, event);
 }
 
 void logo_window::paintEvent(QPaintEvent*)

@@ -1,17 +1,19 @@
 // render/logo_window.h: the small animated logo of the main window: a
 // plasma behind the program's 16-pixel icon, colourful while work runs or
 // the pointer is over it, fading to a calm grey-blue when idle (one palette
-// step a 41 ms tick, 40 steps for a full change). Once idle and calm the
-// plasma stands still and the timer stops until wake() (work began, the
-// pointer came over it), so an idle window does not wake. With animations
-// off (app_context::animate) the plasma stands still and the mood
-// changes at once. Its picture keeps the size of the first paint.
-// User-interface thread only.
+// step a 41 ms tick, 40 steps for a full change). The plasma moves on
+// every tick while the logo can be seen, calm or busy; the timer stops
+// while the logo or its window is hidden or minimised, and starts again
+// when they show. With animations off (app_context::animate, which follows
+// the desktop's reduced-motion switch) the plasma stands still, the mood
+// changes at once and, calm, no timer runs until wake(). Its picture keeps
+// the size of the first paint. User-interface thread only.
 #pragma once
 
 #include "render/logo_plasma.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,8 +30,8 @@ public:
                 QWidget* parent = nullptr);
 
     // One timer tick: the mood follows busy-ness, a new frame is rendered.
-    // Only while the window is visible; the timer stops when the window is
-    // hidden or idle with the calm mood reached.
+    // Only while the logo can be seen; the timer stops when it cannot, and
+    // with animations off once the calm mood is reached.
     void tick();
 
     // Starts the stopped timer; stop() stops it.
@@ -43,11 +45,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Follows the shows and state changes of the top-level window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void apply_palette();
+    // True while the logo and its window are shown and not minimised.
+    [[nodiscard]] bool can_be_seen() const;
 
     const std::atomic<std::int32_t>& m_running_jobs;
     const std::atomic<bool>& m_animate;
@@ -56,6 +63,7 @@ private:
     plasma_phases m_phases;
     int m_level = 0;
     bool m_hovered = false;
+    QPointer<QWidget> m_watched;  // the top-level window this logo filters
 };
 
 }  // namespace render

@@ -176,7 +176,8 @@ public:
     // Starts the stopped timers (not before open nor after shut_down); each
     // stops again by itself when it finds nothing to do.
     void wake_timers();
-    // True while any timer of the frame or its logo runs.
+    // True while any timer of the frame runs; the logo's plasma, which
+    // moves while it can be seen, is not counted.
     bool timers_running() const;
 
     const std::string& start_argument() const { return m_start_argument; }

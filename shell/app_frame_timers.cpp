@@ -33,7 +33,7 @@ void app_frame::wake_timers()
 
 bool app_frame::timers_running() const
 {
-    return m_timer.isActive() || m_animation.isActive() || m_logo->ticking();
+    return m_timer.isActive() || m_animation.isActive();
 }
 
 void app_frame::schedule_refresh()

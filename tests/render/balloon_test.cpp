@@ -223,28 +223,74 @@ TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
         << "the plasma stands still";
 }
 
-TEST(LogoWindow, StopsTickingOnceIdleAndCalmUntilWoken)
+// The plasma moves on every tick while the logo can be seen, calm or busy;
+// it stops while the logo or its window is hidden or minimised and starts
+// again when they show.
+TEST(LogoWindow, KeepsMovingWhileSeenCalmOrBusyAndStopsWhileHiddenOrMinimised)
 {
     std::atomic<std::int32_t> jobs{1};
     const std::atomic<bool> animate{true};
+    QWidget top;
+    top.resize(100, 80);
+    auto* logo = new render::logo_window(jobs, animate, &top);
+    EXPECT_FALSE(logo->ticking()) << "nothing to draw before the first paint";
+    logo->setGeometry(10, 10, 40, 30);
+    top.show();
+    (void)logo->grab();
+    EXPECT_TRUE(logo->ticking()) << "the first paint starts it";
+    logo->tick();
+    EXPECT_TRUE(logo->ticking()) << "a running job keeps it moving";
+    jobs = 0;
+    for (int i = 0; i < 100; ++i)
+        logo->tick();
+    ASSERT_EQ(logo->level(), render::logo_calm_level);
+    for (int i = 0; i < 3; ++i) {
+        const QImage before = logo->frame().copy();
+        logo->tick();
+        EXPECT_TRUE(logo->ticking()) << "calm and idle, it still ticks";
+        EXPECT_NE(logo->frame(), before) << "the calm plasma moves on each tick";
+    }
+
+    top.setWindowState(Qt::WindowMinimized);
+    logo->tick();
+    EXPECT_FALSE(logo->ticking()) << "a minimised window's logo does not tick";
+    top.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(logo->ticking()) << "restored, it moves again";
+
+    logo->hide();
+    logo->tick();
+    EXPECT_FALSE(logo->ticking()) << "a hidden logo does not tick";
+    logo->show();
+    EXPECT_TRUE(logo->ticking()) << "shown again, it moves again";
+    top.hide();
+    logo->tick();
+    EXPECT_FALSE(logo->ticking()) << "nor does the logo of a hidden window";
+    top.show();
+    EXPECT_TRUE(logo->ticking());
+}
+
+// Where the desktop asks for reduced motion the calm logo stands still and
+// no timer runs until work or the pointer wakes it.
+TEST(LogoWindow, WithoutAnimationsTheCalmLogoStandsStillAndStopsTicking)
+{
+    std::atomic<std::int32_t> jobs{0};
+    const std::atomic<bool> animate{false};
     render::logo_window logo(jobs, animate);
-    EXPECT_FALSE(logo.ticking()) << "nothing to draw before the first paint";
     logo.resize(40, 30);
     logo.show();
     (void)logo.grab();
-    EXPECT_TRUE(logo.ticking()) << "the first paint starts it";
     logo.tick();
-    EXPECT_TRUE(logo.ticking()) << "a running job keeps it moving";
-    jobs = 0;
-    for (int i = 0; i < 1000 && logo.ticking(); ++i)
-        logo.tick();
-    EXPECT_FALSE(logo.ticking()) << "idle and calm: no more wake-ups";
     EXPECT_EQ(logo.level(), render::logo_calm_level);
-    logo.wake();
-    EXPECT_TRUE(logo.ticking());
-    logo.hide();
+    const QImage still = logo.frame().copy();
     logo.tick();
-    EXPECT_FALSE(logo.ticking()) << "a hidden logo does not tick";
+    EXPECT_FALSE(logo.ticking()) << "calm and still: no more wake-ups";
+    EXPECT_EQ(logo.frame(), still);
+    jobs = 1;
+    logo.wake();
+    logo.tick();
+    EXPECT_EQ(logo.level(), 0) << "work turns it colourful at once";
+    EXPECT_TRUE(std::equal(logo.frame().bits(), logo.frame().bits() + still.sizeInBytes(), still.bits()))
+        << "the plasma stands still";
 }
 
 struct motion_case {

@@ -607,7 +607,7 @@ TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
     frame.open();
     pump_until([&] { return listed() == 2; });
     EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); }))
-        << "loaded and idle: no timer wakes the program";
+        << "loaded and idle: no frame timer wakes the program (only the logo's plasma moves)";
     // Input wakes them; with nothing to do they stop again.
     press(frame, Qt::Key_Right);
     EXPECT_TRUE(frame.timers_running());
