@@ -333,7 +333,7 @@ te::view_tooltip content_delegate::view_tooltip_at(QPoint render_point)
 
 void content_delegate::diagnostics_tooltip(::ui::ui_elements& out)
 {
-    diagnostics_text(out, gather_diagnostics(m_parts.context, m_parts.run.index));
+    diagnostics_text(out, gather_diagnostics(m_parts.context, m_parts.run.index), diagnostics_picture());
 }
 
 bool content_delegate::scrubbing() const

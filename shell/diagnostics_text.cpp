@@ -5,12 +5,15 @@
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "foundation/string_pool.h"
+#include "media/codecs.h"
 #include "metadata/property_format.h"
 #include "platform/process.h"
+#include "render/resources.h"
 #include "shell/crash_handler.h"
 #include "ui/ui_elements.h"
 
 #include <fstream>
+#include <limits>
 #include <set>
 
 namespace te {
@@ -63,9 +66,25 @@ diagnostics_figures gather_diagnostics(const app_context& context, const item_in
     return out;
 }
 
-void diagnostics_text(ui::ui_elements& out, const diagnostics_figures& figures)
+const pix::surface& diagnostics_picture()
+{
+    static const pix::surface picture = [] {
+        const QByteArray bytes = render::read_resource("diagnostics_logo.png");
+        if (bytes.isEmpty())
+            return pix::surface{};
+        pix::codecs codecs;
+        return codecs.decode_to_surface(
+            pix::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())));
+    }();
+    return picture;
+}
+
+void diagnostics_text(ui::ui_elements& out, const diagnostics_figures& figures, const pix::surface& picture)
 {
     out.entries.clear();
+    if (picture.is_valid())
+        out.add_surface(picture, ui::centre_line, std::numeric_limits<int>::max());
     out.add_text("Tessavorin", 1, 4, ui::break_after | ui::centre_line);
     out.add_name_value("Build:", std::string(program_version) + " (" + figures.build_date + ")");
     out.add_name_value("Platform:", sizeof(void*) == 8 ? "64-bit" : "32-bit");

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace pix {
+struct surface;
+}
+
 namespace ui {
 class ui_elements;
 }
@@ -34,11 +38,16 @@ struct diagnostics_figures {
 // The figures of the run `context` over `index`.
 diagnostics_figures gather_diagnostics(const app_context& context, const item_index_state& index);
 
-// Replaces the entries of `out` (its rectangles stay) with "Tessavorin"
-// centred, then "Build:", "Platform:", "Heap Memory:" (when read), "Static
+// The picture that opens the balloon (the renderer's
+// "diagnostics_logo.png"), decoded on first use; invalid when it cannot be.
+const pix::surface& diagnostics_picture();
+
+// Replaces the entries of `out` (its rectangles stay) with `picture` (when
+// valid, never scaled down) and "Tessavorin" centred on one line, then
+// "Build:", "Platform:", "Heap Memory:" (when read), "Static
 // Memory:", "Items refreshed:", "Exceptions:", "Cached items:", "Indexed
 // folders:", "Cache size:", "Items saved:" (only above 0) and "Running
 // jobs:".
-void diagnostics_text(ui::ui_elements& out, const diagnostics_figures& figures);
+void diagnostics_text(ui::ui_elements& out, const diagnostics_figures& figures, const pix::surface& picture);
 
 }  // namespace te

@@ -4,12 +4,14 @@
 
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
+#include "media/surface.h"
 #include "support/versions.h"
 #include "ui/ui_elements.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ TEST(DiagnosticsText, LinesInOrderWithoutItemsSavedAtZero)
     figures.running_jobs = 1;
     ui::ui_elements out;
     out.add_text("stale", 0, 0, 0);
-    te::diagnostics_text(out, figures);
+    te::diagnostics_text(out, figures, pix::surface{});
     const std::vector<std::string> texts = texts_of(out);
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Tessavorin");
@@ -55,13 +57,33 @@ TEST(DiagnosticsText, LinesInOrderWithoutItemsSavedAtZero)
 
     figures.items_saved = 5;
     figures.heap_memory.reset();
-    te::diagnostics_text(out, figures);
+    te::diagnostics_text(out, figures, pix::surface{});
     const std::vector<std::string> later = texts_of(out);
     EXPECT_EQ(std::count(later.begin(), later.end(), "Heap Memory:"), 0);
     const auto saved = std::find(later.begin(), later.end(), "Items saved:");
     ASSERT_NE(saved, later.end());
     EXPECT_EQ(*(saved + 1), "5");
     EXPECT_EQ(*(saved + 2), "Running jobs:");
+}
+
+// The program's picture opens the balloon, centred on the line of its name
+// and never scaled down.
+TEST(DiagnosticsText, StartsWithTheProgramsPicture)
+{
+    const pix::surface& picture = te::diagnostics_picture();
+    ASSERT_TRUE(picture.is_valid()) << "the picture is built into the program";
+    EXPECT_GE(picture.width, 32);
+    EXPECT_GE(picture.height, 32);
+    ui::ui_elements out;
+    te::diagnostics_text(out, te::diagnostics_figures{}, picture);
+    ASSERT_GE(out.entries.size(), 2u);
+    EXPECT_NE(dynamic_cast<const ui::ui_element_surface_view*>(out.entries[0].view.get()), nullptr);
+    EXPECT_EQ(out.entries[0].flags, ui::centre_line);
+    ASSERT_EQ(texts_of(out).front(), "Tessavorin");
+    const ui::measure_context context;
+    const pix::sizei size = out.entries[0].view->measure(out.entries[0], context, 300, std::numeric_limits<int>::max());
+    EXPECT_EQ(size.cx, picture.width) << "shown at its own size";
+    EXPECT_EQ(size.cy, picture.height);
 }
 
 TEST(DiagnosticsText, GatheredFromTheRunAndTheIndex)

@@ -15,7 +15,10 @@
 //    placeholder_other.png (300 x 298, a floppy disk): the pictures shown
 //    for items without a picture of their own;
 //  - search_example.png (420 x 64): the search bar with a typed search, the
-//    example picture of the about page.
+//    example picture of the about page;
+//  - diagnostics_logo.png (64 x 64): the program's mark (a photo of hills
+//    under a sun on a rounded tile in the logo's plasma colours), which
+//    opens the balloon over the logo.
 #include "probe.h"
 
 #include <QGuiApplication>
@@ -920,6 +923,38 @@ QImage search_example()
     });
 }
 
+// The program's mark: a rounded tile shaded through the plasma's colours,
+// a white photo frame on it with two hills and a sun.
+QImage diagnostics_logo()
+{
+    return drawn(64, 64, [](QPainter& p) {
+        QConicalGradient plasma(QPointF(32, 32), 45);
+        const QColor stops[] = {{0xEE, 0x32, 0x40}, {0xEE, 0xDD, 0x22}, {0x32, 0xEE, 0x99},
+                                {0x22, 0x88, 0xEE}, {0x99, 0x32, 0xEE}, {0xEE, 0x32, 0x40}};
+        for (int i = 0; i < 6; ++i)
+            plasma.setColorAt(i / 5.0, stops[i]);
+        p.setBrush(plasma);
+        p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRoundedRect(QRectF(14, 17, 38, 32), 3, 3);
+        p.setBrush(label_white);
+        p.drawRoundedRect(QRectF(12, 15, 38, 32), 3, 3);
+        p.setBrush(window_dark);
+        p.drawRect(QRectF(15, 18, 32, 26));
+        p.setBrush(QColor(0xEE, 0xDD, 0x22));
+        p.drawEllipse(QPointF(39, 25), 3.5, 3.5);
+        QPainterPath hills;
+        hills.moveTo(15, 44);
+        hills.lineTo(24, 30);
+        hills.lineTo(30, 38);
+        hills.lineTo(35, 33);
+        hills.lineTo(47, 44);
+        hills.closeSubpath();
+        p.setBrush(QColor(0x32, 0xB4, 0x99));
+        p.drawPath(hills);
+    });
+}
+
 int run(std::span<char*> args)
 {
     if (args.size() != 1) {
@@ -943,6 +978,7 @@ int run(std::span<char*> args)
         {"placeholder_audio.png", audio_cassette()},
         {"placeholder_other.png", floppy_disk()},
         {"search_example.png", search_example()},
+        {"diagnostics_logo.png", diagnostics_logo()},
     };
     for (const auto& [file, picture] : pictures) {
         const std::string path = dir + "/" + file;
