@@ -4,9 +4,9 @@
 // step a 41 ms tick, 40 steps for a full change). The plasma moves on
 // every tick while the logo can be seen, calm or busy; the timer stops
 // while the logo or its window is hidden or minimised, and starts again
-// when they show. With animations off (app_context::animate, which follows
-// the desktop's reduced-motion switch) the plasma stands still, the mood
-// changes at once and, calm, no timer runs until wake(). Its picture keeps
+// when they show. With its motion switch off (the main window turns it off
+// where the desktop asks for reduced motion) the plasma stands still, the
+// mood changes at once and, calm, no timer runs until wake(). Its picture keeps
 // the size of the first paint. User-interface thread only.
 #pragma once
 
@@ -25,7 +25,7 @@ namespace render {
 class logo_window final : public QWidget {
 public:
     // `running_jobs` is the process's job counter (above 0: busy) and
-    // `animate` its animation switch; both must outlive the window.
+    // `animate` the logo's motion switch; both must outlive the window.
     logo_window(const std::atomic<std::int32_t>& running_jobs, const std::atomic<bool>& animate,
                 QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "foundation/date.h"
 #include "foundation/error_log.h"
+#include "platform/desktop_motion.h"
 #include "platform/mount_watcher.h"
 #include "platform/registry.h"
 #include "render/colors.h"
@@ -56,9 +57,10 @@ app_frame::app_frame(parts with, std::string start_argument, const render::openg
       m_store(with.store),
       m_start(std::move(with.start)),
       m_start_argument(std::move(start_argument)),
+      m_logo_moves(platform::desktop_allows_animation()),
       m_render(new render::render_window(with.delegate.window_fades() ? *with.delegate.window_fades() : m_window_state,
                                          with.context.animate, opengl, use_gpu, this)),
-      m_logo(new render::logo_window(with.context.jobs.running_jobs, with.context.animate, this)),
+      m_logo(new render::logo_window(with.context.jobs.running_jobs, m_logo_moves, this)),
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_delegate.folder_vanished(folder); }, this)),
       m_idle([this] { m_delegate.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),

@@ -64,6 +64,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -296,6 +297,9 @@ private:
     start_settings m_start;
     std::string m_start_argument;
     render::null_window_state m_window_state;
+    // The logo's plasma moves unless the desktop asks for reduced motion;
+    // it is drawn without the GPU, so a software renderer does not still it.
+    std::atomic<bool> m_logo_moves;
     render::render_window* m_render;
     render::logo_window* m_logo;
     search_edit* m_search = nullptr;

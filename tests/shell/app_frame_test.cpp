@@ -11,6 +11,7 @@
 #include "media/audio_output.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
+#include "render/logo_window.h"
 #include "render/render_window.h"
 #include "shell/media_release_guard.h"
 #include "shell/run_services.h"
@@ -500,6 +501,39 @@ TEST_F(AppFrame, APressOnABarePartOfTheWindowMovesIt)
     }
     EXPECT_EQ(r.frame.window_moves_asked(), 1) << "only the left press on the bare part";
     r.frame.close();
+}
+
+// The logo's plasma is drawn without the GPU: it moves while the drawing
+// runs on a software renderer (animations off), and stands still only
+// where the desktop asks for reduced motion.
+TEST_F(AppFrame, TheLogoMovesUnderASoftwareRendererAndStandsStillForReducedMotion)
+{
+    context.animate = false;  // what a software renderer decides
+    env.set("XDG_CURRENT_DESKTOP", "KDE");  // whose switch Qt's effects setting reports
+    const bool effects = QApplication::isEffectEnabled(Qt::UI_General);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "the desktop allows motion");
+        QApplication::setEffectEnabled(Qt::UI_General, !reduced);
+        run r(*this, nullptr);
+        r.frame.open();
+        r.frame.show();
+        render::logo_window* logo = nullptr;
+        for (QWidget* child : r.frame.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<render::logo_window*>(child))
+                logo = found;
+        ASSERT_NE(logo, nullptr);
+        (void)logo->grab();
+        ASSERT_FALSE(logo->frame().isNull());
+        for (int i = 0; i < 60; ++i)
+            logo->tick();
+        const QImage before = logo->frame().copy();
+        logo->tick();
+        EXPECT_EQ(logo->frame() != before, !reduced) << "the calm plasma moves unless motion is reduced";
+        if (!reduced)
+            EXPECT_TRUE(logo->ticking());  // still, it ticks only while the pointer rests on it
+        r.frame.close();
+    }
+    QApplication::setEffectEnabled(Qt::UI_General, effects);
 }
 
 TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
