@@ -54,6 +54,22 @@ const prop::key_val* entry_of(const prop::set& properties, const prop::key* k)
     return &*found;
 }
 
+// The title of a group by rating from its first item's properties `p`: the
+// rating with a search of it, or, for unrated files, "Unrated" with a search
+// of files without a rating (the search of an empty value would ask for
+// files with one).
+void add_rating_title(item_break& group, const prop::set& p)
+{
+    const prop::key_val* entry = entry_of(p, prop::rating);
+    if (!entry) {
+        char text[64];
+        const char* unrated = prop::key_val(prop::rating).format(text, sizeof text, /*approximate=*/true, false);
+        group.add_title(unrated, search_t().add_without(prop::rating), title_font, 0);
+        return;
+    }
+    group.add_title(p.text(prop::rating, false), search_t().add_property(*entry), title_font, 0);
+}
+
 }  // namespace
 
 item_break::item_break(browse_actions_i& actions, section_display_modes& display_modes)
@@ -159,7 +175,7 @@ void item_break::add_key_titles(const group_key& key, bool day_titles)
     } else if (key.key == prop::city) {
         add_property_title(prop::city, p);
     } else if (key.key == prop::rating) {
-        add_title(p.text(prop::rating, false), value_search(prop::rating), title_font, 0);
+        add_rating_title(*this, p);
     } else if (key.key == prop::created || key.key == prop::modified) {
         if (day_titles) {
             add_title(key.text ? key.text : "", value_search(key.key), title_font, 0);

@@ -293,6 +293,19 @@ TEST_F(Grouping, CameraOrderNamesTheUnknown)
     EXPECT_EQ(actions.navigated.back(), te::search_t().add_without(prop::camera).text());
 }
 
+TEST_F(Grouping, RatingOrderNamesTheUnrated)
+{
+    te::item_set set;
+    set.files = {file("a.jpg"), file("b.jpg"), file("c.jpg")};
+    set.files[0]->properties.set_int(prop::rating, 4);
+    group(set, "", te::sort_order::rating);
+    EXPECT_EQ(titled("Unrated").items.size(), 2u);
+    click(titled("Unrated"), "Unrated");
+    EXPECT_EQ(actions.navigated.back(), te::search_t().add_without(prop::rating).text());
+    click(titled("4 stars"), "4 stars");
+    EXPECT_EQ(actions.navigated.back(), "Rating:4");
+}
+
 TEST_F(Grouping, UnknownKindsAlwaysInOther)
 {
     te::item_set set;
@@ -371,6 +384,7 @@ const key_title_case key_title_cases[] = {
      {"France", "Nice"}},
     {"NoPlace", te::sort_order::location, [](te::file_item&) {}, {"No Location"}},
     {"Rating", te::sort_order::rating, [](te::file_item& f) { f.properties.set_int(prop::rating, 4); }, {"4 stars"}},
+    {"Unrated", te::sort_order::rating, [](te::file_item&) {}, {"Unrated"}},
     {"UnknownPixels", te::sort_order::pixels, [](te::file_item&) {}, {"Unknown"}},
     {"Show", te::sort_order::standard,
      [](te::file_item& f) {
