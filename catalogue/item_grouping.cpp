@@ -207,10 +207,11 @@ void add_related(group_builder& groups, const std::map<int, file_list>& related)
         search_t search;
         const prop::set& first = files.front()->properties;
         const prop::key* searched = number == 4 ? prop::city : number == 5 ? prop::created : nullptr;
-        if (searched) {
-            const auto entry = first.lower_bound(searched);
-            search.add_property(entry != first.end() && entry->key == searched ? *entry : prop::key_val(searched));
-        }
+        // Without the value there is nothing to search for: the search of an
+        // empty value would ask for every file that has one.
+        const auto entry = searched ? first.lower_bound(searched) : first.end();
+        if (entry != first.end() && entry->key == searched && !entry->is_empty())
+            search.add_property(*entry);
         group.add_title(known ? known->title : "", search, 1, 0);
         group.add_toggle_icon();
     }

@@ -335,6 +335,26 @@ TEST_F(Grouping, RelatedItemsHaveTheirOwnGroups)
     EXPECT_EQ(titled("Same signature").display_mode, 1);
 }
 
+// A related group whose first item lacks the value it is titled by (a
+// place not looked up yet, a date known only from the file system) has a
+// title that searches nothing, not one for every file with such a value.
+TEST_F(Grouping, RelatedTitleWithoutItsValueSearchesNothing)
+{
+    te::item_set set;
+    set.files = {file("a.jpg"), file("b.jpg")};
+    set.files[0]->match_kind = 4;
+    set.files[1]->match_kind = 5;
+    group(set, "");
+    for (const char* title : {"Similar location", "Same creation day"}) {
+        SCOPED_TRACE(title);
+        const auto& elements = titled(title).elements.elements();
+        const auto found = std::find_if(elements.begin(), elements.end(),
+                                        [&](const te::header_element& e) { return e.text == title; });
+        ASSERT_NE(found, elements.end());
+        EXPECT_FALSE(found->click);
+    }
+}
+
 TEST_F(Grouping, DisplayModesKeptThroughTheStoredMap)
 {
     te::item_set set;
