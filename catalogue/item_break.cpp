@@ -177,10 +177,10 @@ void item_break::add_key_titles(const group_key& key, bool day_titles)
     } else if (key.key == prop::rating) {
         add_rating_title(*this, p);
     } else if (key.key == prop::created || key.key == prop::modified) {
-        if (day_titles) {
-            add_title(key.text ? key.text : "", value_search(key.key), title_font, 0);
-        } else if (p.is_null(key.key)) {
+        if (p.is_null(key.key)) {
             add_title("No Date", search_t().add_without(prop::created), title_font, 0);
+        } else if (day_titles) {
+            add_title(key.text ? key.text : "", value_search(key.key), title_font, 0);
         } else {
             const auto civil = p.get_date(key.key, date_t()).to_civil();
             const int month = civil ? civil->month : 1;

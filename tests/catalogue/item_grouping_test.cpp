@@ -241,6 +241,22 @@ TEST_F(Grouping, DateOrderGroupsByDayInDayMode)
     EXPECT_EQ(got, want);
 }
 
+// Grouped by day (a search of the last days sorted by date taken), the
+// files without a taken date are one group titled "No Date" that searches
+// for files without one, as when grouped by month.
+TEST_F(Grouping, DayGroupsNameTheUndated)
+{
+    te::item_set set;
+    set.files = {file("dated.jpg"), file("undated.jpg")};
+    set.files[0]->properties.set_date(prop::created, at_day(today));
+    group(set, "modified:7", te::sort_order::date_created);
+    std::vector<std::string> got = titles();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"No Date", "Today"}));
+    click(titled("No Date"), "No Date");
+    EXPECT_EQ(actions.navigated.back(), te::search_t().add_without(prop::created).text());
+}
+
 TEST_F(Grouping, SingleYearByMonthWithNoDateGroup)
 {
     te::item_set set;
