@@ -5,6 +5,7 @@
 #include "foundation/json_reader.h"
 #include "platform/file_system.h"
 #include "platform/file_trust.h"
+#include "platform/private_folder.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,15 +28,16 @@ bool is_folder(const folder_path& folder)
 }
 
 // The program's own private folder "Tessavorin" under the XDG base folder
-// `base` (made, with its missing parents, mode 0700; an existing one of
-// another user's is left alone); empty when `base` is.
+// `base` (made, with its missing parents, mode 0700, once every folder and
+// link on the way is judged; an existing one of another user's, or one
+// reached through a folder or link another user may change, is left
+// alone); empty when `base` is.
 folder_path private_folder_under(const std::string& base)
 {
     if (base.empty())
         return folder_path();
     const folder_path folder = folder_path::from_text(base.c_str()).combine("Tessavorin");
-    if (folder.exists() || platform::make_missing_folders(base))
-        (void)platform::ensure_private_folder(folder.str());
+    (void)platform::ensure_private_folder(folder.str());
     return folder;
 }
 
@@ -77,6 +79,19 @@ std::string own_folders_refusal()
                      "(or give it back to yourself, mode 0700) and start Tessavorin again.";
     }
     return {};
+}
+
+std::string set_aside_notice()
+{
+    const std::vector<std::string> entries = platform::take_set_aside_entries();
+    if (entries.empty())
+        return {};
+    std::string names;
+    for (const std::string& entry : entries)
+        names += (names.empty() ? "" : ", ") + entry;
+    return "A folder Tessavorin keeps your data in was open to other users. What another user could have put "
+           "or kept there was set aside, not used: "
+           + names + " (each renamed with \".set-aside\" added). Look at what was set aside, then remove it.";
 }
 
 folder_path dropbox()

@@ -36,6 +36,12 @@ folder_path app_cache();
 // this before it writes anything there.
 std::string own_folders_refusal();
 
+// What the program set aside in its own folders since the last call,
+// because another user could have put or kept it there while the folder
+// was open to them (platform::open_private_folder): a text for the user
+// naming each entry, said once; empty when nothing was.
+std::string set_aside_notice();
+
 // ~/Dropbox when it is a folder; else the "personal", then the "business"
 // "path" of ~/.dropbox/info.json when that is a folder; else ~/Dropbox.
 folder_path dropbox();

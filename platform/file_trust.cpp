@@ -2,6 +2,7 @@
 // of the path, its folders and the folders of its real path.
 #include "platform/file_trust.h"
 
+#include "platform/private_folder.h"
 #include "platform/user_folders.h"
 
 #include <fcntl.h>
@@ -67,10 +68,9 @@ std::optional<std::string> chain_reason(const std::string& path, const std::stri
     return std::nullopt;
 }
 
-// Why the file open as `fd`, found at `path`, may not be trusted: the file,
-// the link or file `path` names and its folders, then the folders of its
-// real path, which must still lead to the file that is open.
-std::optional<std::string> opened_file_reason(int fd, const std::string& path)
+}  // namespace
+
+std::optional<std::string> opened_file_refusal(int fd, const std::string& path)
 {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0)
@@ -96,8 +96,6 @@ std::optional<std::string> opened_file_reason(int fd, const std::string& path)
     return chain_reason(real, home, real_home);
 }
 
-}  // namespace
-
 std::optional<std::string> others_may_change(const std::string& path, const owner_and_mode& entry, uid_t me)
 {
     if (entry.owner != me && entry.owner != 0)
@@ -120,7 +118,7 @@ trusted_file open_trusted_file(const std::string& path)
             out.refusal = path + " cannot be opened (" + std::strerror(errno) + ")";
         return out;
     }
-    if (std::optional<std::string> why = opened_file_reason(file.fd(), path)) {
+    if (std::optional<std::string> why = opened_file_refusal(file.fd(), path)) {
         out.refusal = std::move(*why);
         return out;
     }
@@ -138,14 +136,10 @@ std::optional<std::string> untrusted_file_reason(const std::string& path)
 
 std::optional<std::string> private_folder_refusal(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;  // missing: nothing to use yet
-    if (st.st_uid != ::geteuid())
-        return path + " belongs to user " + std::to_string(st.st_uid);
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return path + " may be written by other users (mode " + octal_mode(st.st_mode) + ")";
-    return std::nullopt;
+    judged_folder judged = open_private_folder(path, folder_use::judge);
+    if (judged.refusal.empty())
+        return std::nullopt;
+    return std::move(judged.refusal);
 }
 
 }  // namespace platform

@@ -50,16 +50,24 @@ struct trusted_file {
 // that changed while it was judged are refusals too.
 [[nodiscard]] trusted_file open_trusted_file(const std::string& path);
 
+// Why the file open as `fd`, found at `path`, may not be trusted: the file
+// itself, the link or file `path` names and its folders, then the folders
+// of its real path, which must still lead to the very file that is open
+// (same device and inode; else "... changed while it was being checked").
+// The judgement open_trusted_file makes of what it opened.
+[[nodiscard]] std::optional<std::string> opened_file_refusal(int fd, const std::string& path);
+
 // Why the file at `path` could have been changed by another user: the
 // refusal of open_trusted_file; none when it may be trusted or is missing.
 [[nodiscard]] std::optional<std::string> untrusted_file_reason(const std::string& path);
 
-// Why the folder `path` (a link is judged by the folder it names) must not
-// serve as one of the program's own private folders: it belongs to another
-// user than the effective one ("... belongs to user 65534"), or others may
-// write to it ("... may be written by other users (mode 0777)"). None when
-// it is this user's and only theirs to change, and none when it is missing
-// (it is made private when created).
+// Why the folder `path` must not serve as one of the program's own private
+// folders: a folder or link on the way to it, or the folder itself, that
+// another user could change ("... belongs to user 65534", "... may be
+// written by other users (mode 0777)"), as open_private_folder judges.
+// None when it is this user's and only theirs to change, and none when it
+// is missing (it is made private when created) and nothing on the way to
+// it is refused.
 [[nodiscard]] std::optional<std::string> private_folder_refusal(const std::string& path);
 
 }  // namespace platform

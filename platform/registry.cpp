@@ -4,6 +4,7 @@
 // every reader accepts both forms and refuses anything else.
 #include "platform/registry.h"
 
+#include "platform/private_folder.h"
 #include "platform/user_folders.h"
 
 #include <QByteArray>
@@ -80,44 +81,41 @@ std::optional<T> read_number(const QVariant& value)
     return static_cast<T>(number);
 }
 
-// Makes the file at `path` readable by its owner only: tightens the mode of
-// an existing file we own, or, with `create`, makes the missing file empty
-// with mode 0600, so that the settings library's atomic save (which keeps
-// an existing file's mode, and makes a new one by the umask) never writes
-// it readable by others, not even for a moment.
-void keep_private(const std::string& path, bool create)
+// Makes the file `name` in the folder open as `folder` readable by its
+// owner only: tightens the mode of an existing file we own, or, with
+// `create`, makes the missing file empty with mode 0600, so that the
+// settings library's atomic save (which keeps an existing file's mode, and
+// makes a new one by the umask) never writes it readable by others, not
+// even for a moment.
+void keep_private(int folder, const std::string& name, bool create)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
-            (void)::chmod(path.c_str(), st.st_mode & 0700);
+            (void)::fchmodat(folder, name.c_str(), st.st_mode & 0700, 0);
         return;
     }
     if (!create || errno != ENOENT)
         return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0)
         ::close(fd);
 }
 
-// Makes the settings folder `path` private: created with mode 0700 (its
-// parents too when missing), or tightened to 0700 when this user's; false
-// when it is not a folder at the end or is another user's (a link to
-// another user's folder included): the settings file is then neither read
-// nor written. Whoever may write into it could replace the service
-// configuration beside the settings file.
-bool make_settings_folder(const std::string& path)
+// The path by which the file `name` is reached through the folder open as
+// `folder` (the system's name for an open descriptor): whatever happens to
+// the folder's own path later, it leads into the folder that was judged.
+std::string path_through(const file_handle& folder, const std::string& name)
 {
-    if (!make_missing_folders(path))
-        return false;
-    return platform::ensure_private_folder(path).ok();
+    return "/proc/self/fd/" + std::to_string(folder.fd()) + "/" + name;
 }
 
 }  // namespace
 
 struct registry::impl {
+    file_handle folder;  // the judged settings folder; outlives `settings`, which writes through it
     std::unique_ptr<QSettings> settings;  // null when the folder cannot be made
-    std::string path;
+    std::string name;                     // the settings file's name in `folder`
 
     // The stored value; invalid when missing or when there is no file.
     QVariant value(const char* sub_key, const char* name) const
@@ -132,7 +130,7 @@ struct registry::impl {
     {
         if (!settings || !settings->isWritable())
             return io_result{EACCES};
-        keep_private(path, /*create=*/true);
+        keep_private(folder.fd(), name, /*create=*/true);
         return io_result::success();
     }
 
@@ -170,14 +168,16 @@ registry::registry() : registry(file_path()) {}
 
 registry::registry(const std::string& path_text) : m_impl(std::make_unique<impl>())
 {
-    const QString path = QString::fromStdString(path_text);
-    const QFileInfo file(path);
+    const QFileInfo file(QString::fromStdString(path_text));
     m_created = !file.exists();
-    if (!make_settings_folder(file.absolutePath().toStdString()))
+    judged_folder judged = open_private_folder(file.absolutePath().toStdString(), folder_use::make);
+    if (!judged.refusal.empty())
         return;
-    m_impl->path = path_text;
-    keep_private(path_text, /*create=*/false);
-    m_impl->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_impl->folder = std::move(judged.folder);
+    m_impl->name = file.fileName().toStdString();
+    keep_private(m_impl->folder.fd(), m_impl->name, /*create=*/false);
+    m_impl->settings = std::make_unique<QSettings>(
+        QString::fromStdString(path_through(m_impl->folder, m_impl->name)), QSettings::IniFormat);
 }
 
 registry::~registry()

@@ -37,8 +37,11 @@ public:
 
     // Opens the settings file, creating its folder (mode 0700, missing
     // parents too) when missing and making this user's folder 0700 when it
-    // is open to others. When the folder cannot be made every read and
-    // write fails.
+    // is open to others, after judging every folder and link on the way
+    // (platform/private_folder.h). The file is then read and written
+    // through the folder that was judged, never by its path again: a folder
+    // swapped in later is not written. When the folder cannot be made or is
+    // refused every read and write fails.
     registry();
     // Opens the settings file at `path` in place of the user's (the
     // self-test's scratch store); otherwise the same.

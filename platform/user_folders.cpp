@@ -3,6 +3,7 @@
 
 #include "platform/file_trust.h"
 #include "platform/path_parts.h"
+#include "platform/private_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -187,24 +188,8 @@ std::string user_folder_path(user_folder which)
 
 io_result ensure_private_folder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return io_result::success();
-    if (errno != EEXIST)
-        return io_result{errno};
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return io_result{errno};
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
-        return io_result{errno};
-    if (!S_ISDIR(st.st_mode))
-        return io_result{ENOTDIR};
-    // A folder of ours made open to others (by an earlier version or by
-    // hand) becomes private again; another user's is never used.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        return io_result{errno};
-    if (private_folder_refusal(path))
-        return io_result{EPERM};
-    return io_result::success();
+    const judged_folder made = open_private_folder(path, folder_use::make);
+    return made.refusal.empty() ? io_result::success() : io_result{made.error};
 }
 
 io_result make_missing_folders(const std::string& path)

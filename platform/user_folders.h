@@ -42,11 +42,14 @@ enum class user_folder { desktop, documents, downloads, music, pictures, videos 
 // folder itself (the convention for "no such folder").
 std::string user_folder_path(user_folder which);
 
-// Creates the folder `path` with mode 0700 (only its owner may enter) when it
-// is missing, and makes an existing one of this user's 0700; its parent
-// must exist. Succeeds when it is a folder at the end (ENOTDIR when
-// something else has its name) that only this user may change: one that
-// belongs to another user, or that others may still write, fails with
+// Creates the folder `path` with mode 0700 (only its owner may enter) when
+// it is missing, missing folders above it too, and makes an existing one
+// of this user's 0700, after judging every folder and link on the way
+// (open_private_folder in platform/private_folder.h, which also sets aside
+// what another user could have put in it while it was open). Succeeds when
+// it is a folder at the end (ENOTDIR when something else has its name)
+// that only this user may change: one that belongs to another user, a way
+// to it through a folder or link another user may change, fails with
 // EPERM and is left as it is (private_folder_refusal in
 // platform/file_trust.h says why).
 io_result ensure_private_folder(const std::string& path);

@@ -158,6 +158,26 @@ void run_frame(QApplication& app, int argc, char** argv)
     std::_Exit(0);
 }
 
+// The records of earlier crashes in `folder`, once it is judged and made
+// private (what another user put there while it was open is set aside, not
+// offered as the user's own); none when it is refused.
+std::vector<te::pending_crash> earlier_crash_records(const te::folder_path& folder)
+{
+    if (!platform::ensure_private_folder(folder.str()))
+        return {};
+    return te::find_crash_records(folder);
+}
+
+// What the program set aside in its folders because another user could
+// have put it there (said on standard error too); empty when nothing was.
+std::string said_set_aside()
+{
+    const std::string notice = te::known_folders::set_aside_notice();
+    if (!notice.empty())
+        std::fprintf(stderr, "tessavorin: %s\n", notice.c_str());
+    return notice;
+}
+
 // Runs the main window of `context` on `argument` until the user closes it:
 // its settings, content and commands, later starts handed over through
 // `channel` when `listening`, an earlier run's crash records offered.
@@ -170,7 +190,8 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
     const te::file_path crash_list(data, te::crash_list_name);
     context.crash_files.load(crash_list);
     const te::folder_path crash_records = data.combine(te::crash_record_folder_name);
-    const std::vector<te::pending_crash> earlier_crashes = te::find_crash_records(crash_records);
+    const std::vector<te::pending_crash> earlier_crashes = earlier_crash_records(crash_records);
+    const std::string set_aside = said_set_aside();
     const te::crash_handler crash_recorder(context, crash_records, crash_list);
     te::dialog_modal_loop dialog_loop(context);
     const ui::modal_loop_scope dialogs_wait_in(context, dialog_loop);
@@ -204,8 +225,9 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
             content.open_or_tell(handed);  // a missing path changes nothing but is said
         });
     frame.open();
-    if (!keyring_notice.empty())
-        QTimer::singleShot(0, &frame, [&] { ui::message_box(context, &frame, te::app_frame::title, keyring_notice); });
+    for (const std::string* notice : {&keyring_notice, &set_aside})
+        if (!notice->empty())
+            QTimer::singleShot(0, &frame, [&, notice] { ui::message_box(context, &frame, te::app_frame::title, *notice); });
     std::jthread report_sender;
     if (!earlier_crashes.empty())
         QTimer::singleShot(0, &frame, [&] {

@@ -125,6 +125,27 @@ TEST_F(KnownFolders, AFolderAnotherUserPlantedIsRefused)
     }
 }
 
+// A data folder of the user's own left open to everyone, with a database
+// another user put there: the start sets it aside and says so once, naming
+// it; the next start finds the folder closed and says nothing.
+TEST_F(KnownFolders, WhatAnotherUserPutInAnOpenDataFolderIsToldOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant a file of another user";
+    (void)known::set_aside_notice();
+    const std::string data = folder(".local/share/Tessavorin");
+    ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+    const std::string planted = home.write(".local/share/Tessavorin/tessavorin_metadata_cache.db", "theirs");
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(known::own_folders_refusal(), "") << "set aside, not refused";
+    const std::string told = known::set_aside_notice();
+    EXPECT_NE(told.find(planted), std::string::npos) << told;
+    EXPECT_NE(told.find(".set-aside"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(planted));
+    EXPECT_EQ(known::own_folders_refusal(), "");
+    EXPECT_EQ(known::set_aside_notice(), "") << "told once";
+}
+
 TEST_F(KnownFolders, DropboxPrefersTheHomeFolderThenInfoJson)
 {
     const std::string business = folder("work/Dropbox (Firm)");

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include <array>
 #include <cstdlib>
@@ -262,6 +266,44 @@ TEST_F(Registry, UnreadableValuesLeaveTheDefaults)
     move_to_fresh_folder();
     platform::registry again;
     EXPECT_EQ(again.read_dword(nullptr, "Hidden"), 1u);
+}
+
+// The settings are written into the folder that was judged when the store
+// opened: a folder put in its place during the run (by whoever could
+// rename it) gets nothing, neither the file nor a value.
+TEST_F(Registry, WritesIntoTheFolderItJudgedNotWhatLiesAtItsPathLater)
+{
+    const std::string folder = m_config / "Tessavorin";
+    platform::registry store;
+    EXPECT_TRUE(store.write_string("ann", "Account", "Name"));
+    std::filesystem::rename(folder, m_config / "judged");
+    std::filesystem::create_directory(folder);
+    EXPECT_TRUE(store.write_string("ann@example.org", "Account", "Address"));
+    EXPECT_TRUE(store.save());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Tessavorin.conf"));
+    EXPECT_NE(test_support::read_file(m_config / "judged/Tessavorin.conf").find("ann@example.org"), std::string::npos);
+}
+
+// With the configuration folder a link to another user's folder, the
+// store neither reads nor writes there (the service configuration beside
+// it is refused the same way).
+TEST_F(Registry, RefusesAWayThroughAnotherUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    test_support::temp_folder theirs;
+    std::filesystem::create_directories(theirs / "config/Tessavorin");
+    ASSERT_EQ(::chmod((theirs / "config/Tessavorin").c_str(), 0700), 0);
+    ASSERT_EQ(::chown((theirs / "config").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((theirs / "config").c_str(), 0777), 0);
+    std::filesystem::create_directory_symlink(theirs / "config", m_config / "linked");
+    setenv("XDG_CONFIG_HOME", (m_config / "linked").c_str(), 1);
+    {
+        platform::registry store;
+        EXPECT_EQ(store.write_string("ann@example.org", "Account", "Address").error, EACCES);
+        EXPECT_EQ(store.save().error, EACCES);
+    }
+    EXPECT_FALSE(std::filesystem::exists(theirs / "config/Tessavorin/Tessavorin.conf"));
 }
 
 TEST_F(Registry, FailsEverythingWhenTheFolderCannotBeMade)
