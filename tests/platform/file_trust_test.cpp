@@ -184,6 +184,28 @@ TEST(OpenTrustedFile, ReadsTheFileThatWasJudged)
         << "a FIFO in its place neither blocks nor is read";
 }
 
+// The file that was opened must be the one the real path leads to: a file
+// swapped in between the open and the walk over the path (here: a file
+// opened under one name, judged under another, both private and the
+// user's) is refused, not read.
+TEST(OpenedFileRefusal, TheOpenedFileMustBeTheOneThePathLeadsTo)
+{
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    env.set("HOME", home.path().c_str());
+    const std::string judged = home.write("services.conf", "judged");
+    const std::string swapped_in = home.write("swapped.conf", "read in its place");
+    for (const std::string& file : {judged, swapped_in})
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    platform::result<platform::file_handle> opened_file = platform::file_handle::open_read(swapped_in, true);
+    ASSERT_TRUE(opened_file.ok());
+    const platform::file_handle& opened = *opened_file;
+    EXPECT_EQ(platform::opened_file_refusal(opened.fd(), swapped_in), std::nullopt) << "the same file";
+    const std::optional<std::string> why = platform::opened_file_refusal(opened.fd(), judged);
+    EXPECT_NE(why.value_or("(trusted)").find("changed while it was being checked"), std::string::npos)
+        << why.value_or("(trusted)");
+}
+
 // A folder of the program's own (settings, data, cache) must be the user's
 // and closed to others; a link is judged by the folder it names.
 TEST(PrivateFolderRefusal, OnlyTheUsersOwnClosedFolderServes)
