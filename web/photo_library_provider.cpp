@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace te {
 
@@ -117,6 +118,30 @@ bool same_host(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// True when `value` holds a text (a string or a member's name, at any
+// depth) longer than max_item_text_bytes. Walked with a stack of its own:
+// a page is parsed iteratively, so its nesting has no bound here.
+bool holds_overlong_text(const rapidjson::Value& value)
+{
+    std::vector<const rapidjson::Value*> pending{&value};
+    while (!pending.empty()) {
+        const rapidjson::Value& next = *pending.back();
+        pending.pop_back();
+        if (next.IsString() && next.GetStringLength() > max_item_text_bytes)
+            return true;
+        if (next.IsArray())
+            for (const rapidjson::Value& element : next.GetArray())
+                pending.push_back(&element);
+        if (next.IsObject())
+            for (const auto& member : next.GetObject()) {
+                if (member.name.GetStringLength() > max_item_text_bytes)
+                    return true;
+                pending.push_back(&member.value);
+            }
+    }
+    return false;
+}
+
 // A parsed JSON object, or null for a body that is none.
 std::unique_ptr<rapidjson::Document> parse_object(const std::string& body)
 {
@@ -209,6 +234,9 @@ platform::result<std::size_t> photo_library_provider::add_media_items(cloud_acco
     for (const rapidjson::Value& element : items->value.GetArray()) {
         if (!element.IsObject())
             return page_failure("an item that is no object");
+        static_assert(max_item_text_bytes == 65536, "the message names the bound");
+        if (holds_overlong_text(element))
+            return page_failure("an item with a text longer than 65536 bytes");
         const auto base = text_member(element, "baseUrl");
         if (!base)
             return page_failure("an item without a base address");
@@ -298,7 +326,7 @@ std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_s
     if (!answer || answer->status != 200)
         return std::nullopt;
     const auto item = parse_object(answer->body);
-    if (!item)
+    if (!item || holds_overlong_text(*item))
         return std::nullopt;
     cloud_item_urls urls;
     const auto base = text_member(*item, "baseUrl");

@@ -11,7 +11,9 @@
 // A token given before (known by its digest), a token longer than
 // max_page_token_bytes, a page past the configured count or a page of more
 // items than it asked for (100, or the configured cap when that is less)
-// ends the listing as incomplete. Each page's "mediaItems" become cloud
+// ends the listing as incomplete, as does a page with an item holding a
+// text (a name, an address, a description, a member's name) longer than
+// max_item_text_bytes: nothing of that page is kept. Each page's "mediaItems" become cloud
 // items (properties from the members of each element) handed to the sink
 // once per page, and each item's base address is cached for 3,600 s. Renditions and originals are the base
 // address with "=w<width>-h<height>" or "=d" appended, fetched from the host
@@ -36,6 +38,11 @@ inline constexpr std::size_t listing_page_size = 100;
 // The longest page token a listing carries on: a service's tokens are a few
 // hundred bytes; a longer one is refused with a clear error.
 inline constexpr std::size_t max_page_token_bytes = 8192;
+
+// The longest text of a listed item the listing keeps: a file name, an
+// address or a camera's name is at most a few kilobytes; a longer one
+// refuses its page with a clear error rather than being held.
+inline constexpr std::size_t max_item_text_bytes = 65536;
 
 // The page tokens one listing was given, each held as its SHA-256 digest
 // (32 bytes, whatever the token's length), so that a listing of many pages

@@ -161,6 +161,15 @@ TEST(CloudListing, ADateRangeSearchesWithTheExactBody)
     EXPECT_TRUE(got.pages.empty()) << "an answer without mediaItems adds nothing";
 }
 
+// A page of one item with the member `member` added, its '%' replaced by
+// `length` letters.
+std::string overlong_item(const std::string& member, std::size_t length)
+{
+    std::string text = member;
+    text.replace(text.find('%'), 1, std::string(length, 'n'));
+    return R"({"mediaItems":[{"id":"x","baseUrl":"https://elsewhere/x",)" + text + "}]}";
+}
+
 TEST(CloudListing, FailedPagesEndTheListing)
 {
     struct failure_case {
@@ -175,6 +184,16 @@ TEST(CloudListing, FailedPagesEndTheListing)
         {"ItemWithoutBaseAddress", {200, R"({"mediaItems":[{"id":"x"}]})"}, 1, "without a base address"},
         {"BaseAddressOfAnotherType", {200, R"({"mediaItems":[{"id":"x","baseUrl":7}]})"}, 1, "without a base address"},
         {"EmptyNextToken", {200, R"({"mediaItems":[],"nextPageToken":""})"}, 2, "an empty page token"},
+        // Texts past what any name or address needs (the string pool holds
+        // no text of 1 MiB or more) refuse their page, wherever they are.
+        {"AFileNameOf15MiB", {200, overlong_item(R"("filename":"%")", 15 << 20)}, 1, "longer than 65536 bytes"},
+        {"AnIdJustPastTheBound", {200, overlong_item(R"("id":"%")", 65537)}, 1, "longer than 65536 bytes"},
+        {"ABaseAddress", {200, overlong_item(R"("baseUrl":"https://elsewhere/%")", 2 << 20)}, 1, "longer than 65536"},
+        {"AProductAddress", {200, overlong_item(R"("productUrl":"%")", 2 << 20)}, 1, "longer than 65536 bytes"},
+        {"ACameraModel", {200, overlong_item(R"("mediaMetadata":{"photo":{"cameraModel":"%"}})", 2 << 20)}, 1,
+         "longer than 65536 bytes"},
+        {"ADescription", {200, overlong_item(R"("description":["%"])", 2 << 20)}, 1, "longer than 65536 bytes"},
+        {"AMemberName", {200, overlong_item(R"("%":1)", 2 << 20)}, 1, "longer than 65536 bytes"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +202,9 @@ TEST(CloudListing, FailedPagesEndTheListing)
         service.route("GET /v1/mediaItems?pageSize=100 ",
                       test_reply{200, R"({"mediaItems":[)" + media_item("a") + R"(],"nextPageToken":"2"})"});
         fixed_clock clock;
-        const te::cloud_provider_registry providers(service.config(clock));
+        te::cloud_service_config config = service.config(clock);
+        config.options.max_body = 16 << 20;  // as the program reads a listing page
+        const te::cloud_provider_registry providers(config);
         te::cloud_account_state account = account_of("gp", clock);
         collected got;
         const platform::result<void> listed = providers.find("gp").list_items(account, got.sink(), {});
