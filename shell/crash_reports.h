@@ -24,6 +24,7 @@
 #include "foundation/crash_record.h"
 #include "foundation/file_path.h"
 #include "platform/result.h"
+#include "shell/report_cleaning.h"
 #include "web/web_connection.h"
 
 #include <functional>
@@ -39,14 +40,6 @@ inline constexpr char crash_record_folder_name[] = "crash_records";
 struct pending_crash {
     file_path record_file;
     crash_record record;
-};
-
-// What a report may show of the user.
-struct report_privacy {
-    std::string user_name;      // replaced by "<user>"
-    std::string home;           // replaced by "~"
-    bool include_paths = false;  // else every path is "<path>"
-    std::string host_name;      // this computer's name: replaced by "<host>"
 };
 
 // The privacy of this user (login name and home folder), paths left out.
@@ -103,9 +96,5 @@ std::vector<report_to_send> decide_crash_reports(const std::vector<pending_crash
 
 // Removes the record files of `crashes`; nothing is sent.
 void discard_crash_records(const std::vector<pending_crash>& crashes);
-
-// `text` with the user name, the home folder, secrets and (without
-// include_paths) paths replaced.
-std::string clean_report_text(const std::string& text, const report_privacy& privacy);
 
 }  // namespace te
