@@ -1,6 +1,7 @@
 // shell/report_cleaning.cpp: the cleaning of a crash report's text, line
-// by line: the home folder, the program's file marks, secrets, places,
-// the user's and the computer's names.
+// by line: the home folder, the program's file marks, secrets (by the
+// structure of a log line, then by their shape), places, the user's and
+// the computer's names.
 #include "shell/report_cleaning.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ bool is_credential_key(std::string_view key)
     static const char* const parts[] = {"password", "passwd", "passphrase", "pwd", "pw", "pass", "token",
                                         "secret", "key", "apikey", "auth", "authorization", "bearer", "cookie",
                                         "session", "sid", "code", "signature", "sig", "credential", "credentials",
-                                        "otp", "pin"};
+                                        "otp", "pin", "psk", "jwt"};
     static const char* const endings[] = {"token", "secret", "password", "passwd", "key"};
     const std::string lower = lower_case(key);
     for (const char* ending : endings)
@@ -140,13 +141,14 @@ std::size_t closing_quote(const std::string& line, std::size_t at, char quote = 
     return std::min(at, line.size());
 }
 
-// Where the text quoted by an escaped quote (`\"`, JSON inside a JSON
-// text) that starts at `at` ends: at the next `\"`, else at the end of the
-// line.
-std::size_t closing_escaped_quote(const std::string& line, std::size_t at)
+// The length of the escaped quote at `at` (JSON inside a JSON text, at
+// any depth: `\"`, `\\\"`, ...): its backslashes and the quote; 0 for none.
+std::size_t escaped_quote_length(const std::string& line, std::size_t at)
 {
-    const std::size_t end = line.find("\\\"", at);
-    return end == std::string::npos ? line.size() : end;
+    std::size_t end = at;
+    while (end < line.size() && line[end] == '\\')
+        ++end;
+    return end > at && end < line.size() && line[end] == '"' ? end + 1 - at : 0;
 }
 
 // Where the object or list that opens at `at` ('{' or '[') ends: past its
@@ -214,8 +216,8 @@ std::size_t credential_key_at(const std::string& line, std::size_t at, std::size
     quoted = quote == '"' || quote == '\'';
     if (quoted)
         --key_end;
-    if (quoted && key_end > copied && line[key_end - 1] == '\\')
-        --key_end;  // an escaped quote: `\"key\":`
+    while (quoted && key_end > copied && line[key_end - 1] == '\\')
+        --key_end;  // an escaped quote, at any depth: `\"key\":`, `\\\"key\\\":`
     std::size_t key_begin = key_end;
     while (key_begin > copied && is_key_char(line[key_begin - 1]))
         --key_begin;
@@ -290,9 +292,10 @@ std::size_t credential_value_end(const std::string& line, std::size_t& value, bo
         ++value;
         return closing_quote(line, value, c);
     }
-    if (c == '\\' && value + 1 < line.size() && line[value + 1] == '"') {
-        value += 2;
-        return closing_escaped_quote(line, value);
+    if (const std::size_t quote = escaped_quote_length(line, value); quote > 0) {
+        const std::string mark = line.substr(value, quote);
+        value += quote;
+        return std::min(line.find(mark, value), line.size());
     }
     if (unicode_quote_at(line, value)) {
         value += unicode_quote.size();
@@ -547,8 +550,8 @@ std::string hide_secrets_in_line(const std::string& line, bool& value_pending)
     return hide_known_secrets(out.append(line, copied, std::string::npos));
 }
 
-// `line` with the body of every private key (PEM or OpenSSH, "-----BEGIN
-// ... PRIVATE KEY-----" to "-----END ") made "<hidden>", also a body in one
+// `line` with the body of every private key (PEM, OpenSSH or PGP: any
+// "-----BEGIN ...PRIVATE KEY...-----" to "-----END ") made "<hidden>", also a body in one
 // line (as JSON writes it, "\n" between its lines); `in_key` carries a body
 // that goes on past the line, and every line of it becomes "<hidden>".
 std::string hide_private_keys(const std::string& line, bool& in_key)
@@ -574,7 +577,7 @@ std::string hide_private_keys(const std::string& line, bool& in_key)
         if (label_end == std::string::npos)
             break;
         out.append(line, at, label_end + dashes.size() - at);
-        in_key = std::string_view(line).substr(label, label_end - label).ends_with("PRIVATE KEY");
+        in_key = std::string_view(line).substr(label, label_end - label).find("PRIVATE KEY") != std::string_view::npos;
         at = label_end + dashes.size();
     }
     return out.append(line, std::min(at, line.size()), std::string::npos);
@@ -653,6 +656,138 @@ std::string hide_login_line(const std::string& line, int& lines)
     return base64 ? line.substr(0, begin) + "<hidden>" + line.substr(end) : line;
 }
 
+// ---- Secrets by their shape, whatever they are called.
+
+bool is_opaque_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+bool is_base64_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+}
+
+// True when `piece` (split further at '_', '-', '+' and '/') holds a part
+// of 16 or more letters and digits with both: what a generated token's
+// random body looks like, and no word, number, version or name does.
+bool has_random_part(std::string_view piece)
+{
+    std::size_t length = 0;
+    bool letter = false, digit = false;
+    for (std::size_t at = 0; at <= piece.size(); ++at) {
+        const char c = at < piece.size() ? piece[at] : '_';
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            ++length;
+            letter = letter || std::isalpha(static_cast<unsigned char>(c));
+            digit = digit || std::isdigit(static_cast<unsigned char>(c));
+            continue;
+        }
+        if (length >= 16 && letter && digit)
+            return true;
+        length = 0;
+        letter = digit = false;
+    }
+    return false;
+}
+
+// True for a token of letters, digits, '_' and '-' that is a generated
+// secret whatever its prefix ("npm_...", "hf_...", "sk-proj-..."): it has
+// a random part (has_random_part). A C++ symbol ("_ZN2te...") and a hex
+// number ("0x00007f...") are kept: a backtrace is made of them.
+bool is_opaque_token(std::string_view token)
+{
+    if (token.starts_with("_Z") || token.starts_with("0x") || token.starts_with("0X"))
+        return false;
+    return has_random_part(token);
+}
+
+// True for a bare base64 blob of 32 or more characters (a key, a
+// certificate, a credential written as such): letters, digits, '+' and '/'
+// with '=' padding, not a path (no leading '/'), with a '+', padding or a
+// random part (has_random_part).
+bool is_base64_blob(std::string_view blob)
+{
+    std::string_view body = blob;
+    while (!body.empty() && body.back() == '=')
+        body.remove_suffix(1);
+    if (body.size() < 32 || body.front() == '/')
+        return false;
+    return body.find('+') != std::string_view::npos || body.size() < blob.size() || has_random_part(body);
+}
+
+// `line` with every opaque token (is_opaque_token) and base64 blob
+// (is_base64_blob) that stands on its own made "<hidden>". Each character
+// is looked at a bounded number of times.
+std::string hide_opaque_tokens(const std::string& line)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const bool starts = at == 0 || !(is_base64_char(line[at - 1]) || is_opaque_char(line[at - 1]));
+        std::size_t end = at;
+        while (end < line.size() && (is_base64_char(line[end]) || is_opaque_char(line[end])))
+            ++end;
+        std::size_t padded = end;
+        while (padded < line.size() && padded < end + 2 && line[padded] == '=')
+            ++padded;
+        const std::string_view run = std::string_view(line).substr(at, end - at);
+        const bool base64_only = std::none_of(run.begin(), run.end(), [](char c) { return c == '_' || c == '-'; });
+        const bool slashed = run.find_first_of("+/") != std::string_view::npos;
+        if (starts && end > at
+            && ((base64_only && is_base64_blob(std::string_view(line).substr(at, padded - at)))
+                || (!slashed && is_opaque_token(run)))) {
+            out += "<hidden>";
+            at = base64_only ? padded : end;
+            continue;
+        }
+        const std::size_t next = std::max(end, at + 1);
+        out.append(line, at, next - at);
+        at = next;
+    }
+    return out;
+}
+
+// The programs whose "-p" option takes a password, glued to it
+// ("mysql -uroot -pX") or as the next word ("sshpass -p X").
+bool takes_password_after_p(std::string_view word)
+{
+    const std::size_t slash = word.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? word : word.substr(slash + 1);
+    static const char* const programs[] = {"mysql", "mysqldump", "mysqladmin", "mysqlimport", "mysqlcheck",
+                                           "mariadb", "mariadb-dump", "mariadb-admin", "sshpass"};
+    return std::any_of(std::begin(programs), std::end(programs), [&](const char* p) { return name == p; });
+}
+
+// `line` with the password of a "-p" option hidden, after a program that
+// takes one there (takes_password_after_p): glued ("-pX") or the next word
+// ("-p X").
+std::string hide_password_options(const std::string& line)
+{
+    std::string out;
+    bool after_program = false, value_next = false;
+    std::size_t copied = 0, end = 0;
+    while (end < line.size()) {
+        std::size_t begin = 0;
+        end = next_word(line, end, begin);
+        if (begin >= end)
+            break;
+        const std::string_view word = std::string_view(line).substr(begin, end - begin);
+        std::size_t hide = std::string::npos;
+        if (value_next)
+            hide = begin;
+        else if (after_program && word.size() > 2 && word.starts_with("-p"))
+            hide = begin + 2;
+        value_next = after_program && word == "-p";
+        after_program = after_program || takes_password_after_p(word);
+        if (hide != std::string::npos) {
+            out.append(line, copied, hide - copied).append("<hidden>");
+            copied = end;
+        }
+    }
+    return out.append(line, std::min(copied, line.size()), std::string::npos);
+}
+
 // What the cleaning of one line hands to the next: a credential's value
 // still to come, the lines of an SMTP login still to come, a private key's
 // body that goes on.
@@ -663,7 +798,8 @@ struct secret_state {
 };
 
 // `line` with every credential hidden (hide_private_keys,
-// hide_login_line, hide_secrets_in_line), `state` carried from the line
+// hide_login_line, hide_secrets_in_line, hide_password_options,
+// hide_opaque_tokens), `state` carried from the line
 // before to the next.
 std::string hide_secrets(const std::string& line, secret_state& state)
 {
@@ -672,7 +808,7 @@ std::string hide_secrets(const std::string& line, secret_state& state)
         out = hide_login_line(out, state.login_lines);
     if (const int asked = login_lines_asked(out); asked > 0)
         state.login_lines = asked;
-    return hide_secrets_in_line(out, state.value_pending);
+    return hide_opaque_tokens(hide_password_options(hide_secrets_in_line(out, state.value_pending)));
 }
 
 // True when a path may start at `at`: a '/' or "~/" not inside a word, a
@@ -913,9 +1049,16 @@ std::string_view without_zone_or_prefix(std::string_view token)
 }
 
 // True for a hardware (MAC) address: six pairs of hex digits joined by
-// ':' or by '-' ("00:1a:2b:3c:4d:5e").
+// ':' or by '-' ("00:1a:2b:3c:4d:5e"), or three groups of four joined by
+// '.' ("001a.2b3c.4d5e").
 bool is_hardware_address(std::string_view token)
 {
+    if (token.size() == 14 && token[4] == '.' && token[9] == '.')
+        return all_pieces(token, '.', [](std::string_view group) {
+            return group.size() == 4 && std::all_of(group.begin(), group.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            });
+        });
     if (token.size() != 17 || (token[2] != ':' && token[2] != '-'))
         return false;
     for (std::size_t i = 0; i < token.size(); ++i) {
@@ -1186,6 +1329,45 @@ std::string each_line(const std::string& text, Clean clean)
     return out;
 }
 
+// True for a character of a login name.
+bool is_login_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// `line` with the name in every other user's home folder made "<user>":
+// "/home/bob/..." (not inside a longer path, "/srv/home/bob") and "~bob"
+// (not "~/", the user's own, made so before, nor a destructor's name,
+// "::~name(").
+std::string hide_other_homes(const std::string& line)
+{
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char before = at > 0 ? line[at - 1] : ' ';
+        if (is_login_char(before) || before == '/' || before == '~')
+            continue;
+        std::size_t name = std::string::npos;
+        if (line.compare(at, 6, "/home/") == 0)
+            name = at + 6;
+        else if (line[at] == '~' && before != ':' && at + 1 < line.size()
+                 && std::isalpha(static_cast<unsigned char>(line[at + 1])))
+            name = at + 1;
+        if (name == std::string::npos)
+            continue;
+        std::size_t end = name;
+        while (end < line.size() && is_login_char(line[end]))
+            ++end;
+        const bool ends_home = end == line.size() || line[end] == '/' || ends_token(line[end]);
+        if (end == name || line.compare(name, end - name, "<user>") == 0 || (name == at + 1 && !ends_home))
+            continue;
+        out.append(line, copied, name - copied).append("<user>");
+        copied = end;
+        at = end - 1;
+    }
+    return out.append(line, std::min(copied, line.size()), std::string::npos);
+}
+
 }  // namespace
 
 std::string clean_report_text(const std::string& text, const report_privacy& privacy)
@@ -1198,6 +1380,7 @@ std::string clean_report_text(const std::string& text, const report_privacy& pri
     secret_state secrets;
     out = each_line(out, [&](const std::string& line) { return hide_secrets(line, secrets); });
     out = each_line(out, [&](const std::string& line) { return hide_places_in_line(line, privacy.include_paths); });
+    out = each_line(out, hide_other_homes);
     replace_words(out, privacy.user_name, "<user>");
     replace_words(out, privacy.host_name, "<host>");
     return out;

@@ -220,6 +220,56 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
     }
 }
 
+// Secrets known by their shape, not by a list of names: a private key
+// block of any kind to its end, a generated token whatever its prefix, the
+// value of a credential-like key or option in any quoting, a bare base64
+// blob; with paths kept, another user's home folder and a MAC address
+// written in dotted groups. What a backtrace and an ordinary log line are
+// made of stays.
+TEST(CrashReportRedaction, SecretsAreHiddenByTheirShape)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> hidden;  // none may survive, in either mode
+        std::vector<std::string> kept;    // each survives, in either mode
+    } cases[] = {
+        {"MysqlPasswordGlued", "ran mysql -uroot -pS3cr3tPassw0rd -h db", {"S3cr3tPassw0rd"}, {"mysql", "-h db"}},
+        {"SshpassPasswordAfterABlank", "ran sshpass -p hunter2 ssh ana@nas", {"hunter2"}, {"sshpass -p", "ssh"}},
+        {"NpmToken", "npm token npm_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3z0 used", {"aB3dE5fG7hJ9kL1mN3p"},
+         {"npm token", "used"}},
+        {"HubToken", "with hf_QwErTy7UiOp4AsDfG2hJkL9zXcVbNm1 set", {"QwErTy7UiOp4AsDfG2"}, {"with", "set"}},
+        {"ProjectKey", "key sk-proj-4fGh7Jk2Lm9Np3Qr8St1Vw6Xy0Za5Bc sent", {"4fGh7Jk2Lm9Np3Qr8St1"}, {"sent"}},
+        {"AnyPrefixAtAll", "given zz9_kT4mW8qR2vX6yB1nC5pL0aD3 ok", {"kT4mW8qR2vX6yB1nC5pL"}, {"given", "ok"}},
+        {"PgpPrivateKeyBlock",
+         "-----BEGIN PGP PRIVATE KEY BLOCK-----\n\nlQOYBGV0pgpbody\n=c2hr\n-----END PGP PRIVATE KEY BLOCK-----\nafter",
+         {"lQOYBGV0pgpbody", "=c2hr"}, {"after", "-----END PGP PRIVATE KEY BLOCK-----"}},
+        {"WifiPreSharedKey", "wpa: psk=correct-horse-staple set", {"correct-horse-staple"}, {"wpa:", "set"}},
+        {"DoublyEscapedJson", R"(body "{\\\"access_token\\\":\\\"dbl-esc-secret\\\",\\\"n\\\":1}" end)",
+         {"dbl-esc-secret"}, {"body", "end", R"(\\\"n\\\":1)"}},
+        {"BareBase64Blob", "blob MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAu1SU1LfVLPHCozMxH2Mo4lgOEePzNm0tRgeLezV6ffAt0gunVTLw7onLRnrq0 end",
+         {"MIIBIjANBgkqhkiG9w0BAQEFAAOC", "ffAt0gunVTLw7onLRnrq0"}, {"blob", "end"}},
+        {"PaddedBase64WithSlashes", "sig c2lnbmF0dXJlL3dpdGgvc2xhc2hlcy9hbmQrcGx1cw== done", {"c2lnbmF0dXJl"},
+         {"sig", "done"}},
+        {"DottedMacAddress", "port 001a.2b3c.4d7e up", {"001a.2b3c.4d7e"}, {"port", "up"}},
+        {"AnotherUsersHome", "read /home/bob/Pictures/a.jpg and ~bob/notes.txt", {"bob"}, {"read"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_hidden_and_kept(c.text, c.hidden, c.kept);
+    }
+    // What a backtrace and an ordinary line are made of is no secret.
+    const std::string frames =
+        "#3 libtsv.so(_ZN2te12crash_handlerC2ERNS_11app_contextERK11folder_pathRK9file_path+0x1f) [0x00007f3a2b1c4d5e]\n"
+        "uuid 123e4567-e89b-12d3-a456-426614174000 QAbstractItemModelPrivate x86_64-linux-gnu IMG_20240101_123456";
+    expect_hidden_and_kept(frames, {}, {"_ZN2te12crash_handlerC2ERNS_11app_contextERK11folder_pathRK9file_path",
+                                        "0x00007f3a2b1c4d5e", "123e4567-e89b-12d3-a456-426614174000",
+                                        "QAbstractItemModelPrivate", "x86_64-linux-gnu"});
+    const te::report_privacy kept_paths{"tessa", "/home/tessa", true, "tessbox"};
+    EXPECT_EQ(te::clean_report_text("read /home/bob/a.jpg, ~bob/b and /home/tessa/c", kept_paths),
+              "read /home/<user>/a.jpg, ~<user>/b and ~/c");
+}
+
 // The words of ordinary messages stay readable beside the rules above: a
 // credential's name before an ordinary word, the lines after an SMTP
 // login that failed, a public key, a version and a date, and a folder whose
@@ -242,8 +292,8 @@ TEST(CrashReportRedaction, OrdinaryWordsBesideCredentialShapesStay)
          "-----BEGIN PUBLIC KEY-----\nMFkwEwYH\n-----END PUBLIC KEY-----",
          "-----BEGIN PUBLIC KEY-----\nMFkwEwYH\n-----END PUBLIC KEY-----"},
         {"read /home/tessa2/x.jpg, then /home/tessa/y.jpg", "read <path>, then <path>",
-         "read /home/tessa2/x.jpg, then ~/y.jpg"},
-        {"kept /home/tessa.old/a.png", "kept <path>", "kept /home/<user>.old/a.png"},
+         "read /home/<user>/x.jpg, then ~/y.jpg"},  // another home than the user's, not "~2"
+        {"kept /home/tessa.old/a.png", "kept <path>", "kept /home/<user>/a.png"},
         {"version 121.17 built 2026-12-01, 4 of 5 done", "version 121.17 built 2026-12-01, 4 of 5 done",
          "version 121.17 built 2026-12-01, 4 of 5 done"},
     };
