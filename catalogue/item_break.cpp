@@ -164,7 +164,9 @@ void item_break::add_key_titles(const group_key& key, bool day_titles)
         add_property_title(prop::size, p);
     } else if (key.key == prop::format) {
         const std::size_t dot = find_extension(first.name.c_str());
-        add_title(dot == std::string_view::npos ? "" : first.name.c_str() + dot, value_search(prop::format), title_font, 0);
+        // Files whose format was not read share a group that searches nothing.
+        add_title(dot == std::string_view::npos ? "" : first.name.c_str() + dot,
+                  p.is_null(prop::format) ? search_t() : value_search(prop::format), title_font, 0);
     } else if (key.key == prop::country) {
         if (p.is_null(prop::country) && p.is_null(prop::state) && p.is_null(prop::city)) {
             add_title("No Location", search_t().add_without(prop::country), title_font, 0);

@@ -257,6 +257,21 @@ TEST_F(Grouping, DayGroupsNameTheUndated)
     EXPECT_EQ(actions.navigated.back(), te::search_t().add_without(prop::created).text());
 }
 
+// Sorted by type, the title of a format searches that format; files whose
+// format was not read (a damaged photo) are titled by their extension and
+// search nothing, not every file whose format is known.
+TEST_F(Grouping, TypeTitlesSearchTheFormatWhenKnown)
+{
+    te::item_set set;
+    set.files = {file("a.png"), file("b.jpg")};
+    set.files[0]->properties.set_string(prop::format, "PNG");
+    group(set, "", te::sort_order::type);
+    click(titled(".png"), ".png");
+    EXPECT_EQ(actions.navigated.back(), "Format:PNG");
+    for (const te::header_element& e : titled(".jpg").elements.elements())
+        EXPECT_FALSE(e.text == ".jpg" && e.click);
+}
+
 TEST_F(Grouping, SingleYearByMonthWithNoDateGroup)
 {
     te::item_set set;
