@@ -529,8 +529,9 @@ TEST_F(AppFrame, TheLogoMovesUnderASoftwareRendererAndStandsStillForReducedMotio
         const QImage before = logo->frame().copy();
         logo->tick();
         EXPECT_EQ(logo->frame() != before, !reduced) << "the calm plasma moves unless motion is reduced";
-        if (!reduced)
+        if (!reduced) {
             EXPECT_TRUE(logo->ticking());  // still, it ticks only while the pointer rests on it
+        }
         r.frame.close();
     }
     QApplication::setEffectEnabled(Qt::UI_General, effects);
