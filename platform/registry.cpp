@@ -91,8 +91,9 @@ void keep_private(int folder, const std::string& name, bool create)
 {
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
-            (void)::fchmodat(folder, name.c_str(), st.st_mode & 0700, 0);
+        const bool open = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0;
+        // A mode that cannot be changed leaves the file as it was, in a folder of this user's alone.
+        [[maybe_unused]] const bool tightened = open && ::fchmodat(folder, name.c_str(), st.st_mode & 0700, 0) == 0;
         return;
     }
     if (!create || errno != ENOENT)
