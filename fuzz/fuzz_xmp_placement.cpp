@@ -4,7 +4,9 @@
 // made to fit its old place), and the rest of a JPEG must keep its start
 // marker; a JPEG's multi-picture index is made true again without a change
 // of length. The IPTC and EXIF blocks brought in line with
-// an edit must walk again and take a second edit.
+// an edit must walk again and take a second edit; so must a TIFF's IPTC
+// block, an MP3's ID3, APE and ID3v1 tags (which then read as edited) and
+// an AVI's INFO title (read back as set).
 #include "metadata/xmp_placement.h"
 
 #include <cstdlib>
@@ -108,6 +110,34 @@ void check_legacy(std::span<const std::uint8_t> bytes)
         std::abort();
 }
 
+// A TIFF's IPTC block, an MP3's tags and an AVI's INFO title brought in
+// line with an edit.
+void check_media_tags(std::span<const std::uint8_t> bytes)
+{
+    prop::xmp_io::legacy_edit edit;
+    edit.iptc.push_back({5, [](const std::vector<std::string>&) { return std::vector<std::string>{"title"}; }});
+    edit.iptc.push_back({25, [](const std::vector<std::string>& old) {
+                             return std::vector<std::string>(old.begin(), old.begin() + (old.empty() ? 0 : 1));
+                         }});
+    if (const auto out = prop::xmp_io::tiff_with_iptc(bytes, edit); out && !prop::xmp_io::tiff_with_iptc(*out, edit))
+        std::abort();
+    const std::vector<prop::xmp_io::id3_change> changes = {
+        {"TIT2", std::string(bytes.size() % 40, 't')}, {"TPE1", std::nullopt}, {"COMM", "c\xC3\xA9"},
+        {"POPM", std::to_string(bytes.size() % 6)},    {"TYER", std::nullopt}, {"TCON", "Jazz"},
+    };
+    if (prop::xmp_io::mp3_packet(bytes)) {
+        const auto out = prop::xmp_io::mp3_with_frames(bytes, changes);
+        if (out && !prop::xmp_io::mp3_frames_differ(*out, changes).empty())
+            std::abort();
+    }
+    const std::string title(bytes.size() % 3 == 0 ? 0 : bytes.size() % 300, 'n');
+    if (const auto out = prop::xmp_io::avi_with_title(bytes, title)) {
+        const auto read = prop::xmp_io::avi_info_title(*out);
+        if (read && *read != title)
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -117,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_placements(bytes);
     check_tiff(bytes);
     check_legacy(bytes);
+    check_media_tags(bytes);
     return 0;
 }

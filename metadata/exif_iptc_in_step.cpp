@@ -37,6 +37,14 @@ platform::result<exif_block> patched_exif(const std::string& path, const exif_pa
 // none when it has no such block or cannot be read.
 te::tag_list iptc_keywords(const te::file_path& path)
 {
+    if (is_tiff(path)) {
+        const auto bytes = read_whole(path.str());
+        const auto block = bytes ? tiff_iptc(*bytes) : std::nullopt;
+        prop::set read;
+        if (block)
+            prop::iptc::parse(*block, read);
+        return tags_of(read);
+    }
     const te::file_source file(path.str());
     if (!file.is_open())
         return {};
@@ -92,6 +100,30 @@ prop::exif::gps_position exif_position_of(const metadata_edits& edits)
 
 // The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
 // edit of `edits` sets or clears, and the EXIF description and position.
+namespace {
+
+// The ID3 texts `edits` set or remove: the display text of each value (a
+// track "3/12"), the rating as its stars.
+std::vector<id3_change> id3_changes_of(const metadata_edits& edits)
+{
+    static const std::pair<const prop::key*, const char*> frames[] = {
+        {prop::title, "TIT2"},  {prop::artist, "TPE1"}, {prop::album, "TALB"}, {prop::album_artist, "TPE2"},
+        {prop::genre, "TCON"},  {prop::track, "TRCK"},  {prop::disk, "TPOS"},  {prop::year, "TYER"},
+        {prop::comment, "COMM"}, {prop::rating, "POPM"},
+    };
+    std::vector<id3_change> changes;
+    for (const auto& [key, id] : frames) {
+        if (!edits.values.is_null(key))
+            changes.push_back({id, key == prop::rating ? std::to_string(std::clamp(edits.values.get_int(key, 0), 0, 5))
+                                                       : edits.values.text(key, false)});
+        else if (!edits.removed.is_null(key))
+            changes.push_back({id, std::nullopt});
+    }
+    return changes;
+}
+
+}  // namespace
+
 legacy_edit legacy_edit_of(const metadata_edits& edits)
 {
     legacy_edit legacy;
@@ -116,6 +148,11 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
         text_change(95, str::is_empty(edits.state) ? std::string() : std::string(edits.state.c_str()));
         text_change(101, str::is_empty(edits.country) ? std::string() : std::string(edits.country.c_str()));
     }
+    if (!edits.values.is_null(prop::title))
+        legacy.info_title = edits.values.text(prop::title, false);
+    else if (!edits.removed.is_null(prop::title))
+        legacy.info_title = std::string();
+    legacy.id3 = id3_changes_of(edits);
     if (has_coordinates(edits)) {
         const auto position = exif_position_of(edits);
         std::copy(std::begin(position.latitude), std::end(position.latitude), legacy.latitude);

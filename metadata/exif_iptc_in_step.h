@@ -40,7 +40,8 @@ struct exif_block {
 // nothing. A failure (EIO) when the file cannot be read.
 platform::result<exif_block> patched_exif(const std::string& path, const exif_patch& patch);
 
-// The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
+// The keywords of the JPEG or TIFF `path`'s IPTC block, as the reader of
+// a JPEG's takes them;
 // none when it has no such block or cannot be read.
 te::tag_list iptc_keywords(const te::file_path& path);
 
@@ -52,7 +53,8 @@ bool exif_has_gps(const te::file_path& path);
 prop::exif::gps_position exif_position_of(const metadata_edits& edits);
 
 // The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
-// edit of `edits` sets or clears, and the EXIF description and position.
+// edit of `edits` sets or clears, the EXIF description and position, an
+// AVI's INFO title and an MP3's ID3 texts.
 legacy_edit legacy_edit_of(const metadata_edits& edits);
 
 // The IPTC keywords `old` (in file order) made the list `tags`: the old

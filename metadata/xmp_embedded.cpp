@@ -130,6 +130,56 @@ bool copy_reads_back(const std::string& path, const placement& place, const std:
     return read && *read == meant && reads_as(place.packet(*read), text);
 }
 
+// Makes the values readers take along with the packet's (`legacy`) in
+// the placed bytes of the file `path`: a JPEG's IPTC and EXIF (a JPEG
+// whose blocks cannot be changed keeps them as they are), a TIFF's IPTC,
+// an MP3's ID3 frames and end tags, an AVI's INFO title. The failure when
+// an MP3 or AVI cannot take them; none otherwise.
+std::optional<written> put_legacy(const std::string& path, std::vector<std::uint8_t>& placed, const legacy_edit& legacy)
+{
+    const te::file_path file(path);
+    const std::string ext = lower_extension(file);
+    if (is_jpeg(file)) {
+        if (auto in_line = jpeg_with_legacy(placed, legacy))
+            placed = std::move(*in_line);
+    } else if (is_tiff(file)) {
+        if (auto in_line = tiff_with_iptc(placed, legacy))
+            placed = std::move(*in_line);
+    } else if (ext == ".mp3" && !legacy.id3.empty()) {
+        auto framed = mp3_with_frames(placed, legacy.id3);
+        if (!framed)
+            return refused(ENOSPC, "the MP3's ID3 tags cannot take the edited texts");
+        placed = std::move(*framed);
+    } else if (ext == ".avi" && legacy.info_title) {
+        auto titled = avi_with_title(placed, *legacy.info_title);
+        if (!titled)
+            return refused(ENOSPC, "the AVI's INFO list cannot take the new title");
+        placed = std::move(*titled);
+    }
+    return std::nullopt;
+}
+
+// The failure when the written file `path` does not hold in the tags
+// readers take along with the packet what `legacy` asks (an MP3's ID3
+// frames, APE items and ID3v1 fields, an AVI's INFO title); none when it
+// does or the file has no such tags.
+std::optional<written> legacy_reads_back(const std::string& path, const legacy_edit& legacy)
+{
+    const std::string ext = lower_extension(te::file_path(path));
+    if ((ext != ".mp3" || legacy.id3.empty()) && (ext != ".avi" || !legacy.info_title))
+        return std::nullopt;
+    const auto read = read_whole(path);
+    if (!read)
+        return refused(EIO, "the written file cannot be read back");
+    if (ext == ".mp3") {
+        if (const std::string differs = mp3_frames_differ(*read, legacy.id3); !differs.empty())
+            return refused(EIO, differs + " does not read back as edited; the file was kept as it was");
+    } else if (const auto title = avi_info_title(*read); title && *title != *legacy.info_title) {
+        return refused(EIO, "the AVI's INFO title does not read back as edited; the file was kept as it was");
+    }
+    return std::nullopt;
+}
+
 // Writes the edited packet into the file `path` of a type placement_of
 // knows, every other byte kept; none for another type (the toolkit writes
 // it). `written_hook` (when set) sees the file once it is written, before
@@ -183,11 +233,9 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
             return sidecar;
         return refused(ENOSPC, "the file has no room for the XMP packet");
     }
-    // The IPTC and EXIF values readers take along with the packet's; a
-    // JPEG whose blocks cannot be changed keeps them as they are.
-    if (jpeg && legacy != nullptr) {
-        if (auto in_line = jpeg_with_legacy(*placed, *legacy))
-            placed = std::move(in_line);
+    if (legacy != nullptr) {
+        if (auto failed = put_legacy(path, *placed, *legacy))
+            return failed;
     }
     if (const written put = overwrite(fs, path, *placed); !put)
         return put;
@@ -195,6 +243,10 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
         written_hook(path);
     if (!copy_reads_back(path, *place, *text, *placed))
         return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
+    if (legacy != nullptr) {
+        if (auto failed = legacy_reads_back(path, *legacy))
+            return failed;
+    }
     return write_notice{};
 }
 

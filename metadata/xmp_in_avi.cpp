@@ -7,7 +7,7 @@
 // takes the old chunk's place and size (white space before the packet's
 // end fills it); a longer one, or the first one, is appended at the end of
 // the form when the form ends the file (the old chunk, if any, becomes
-// "JUNK"). A form followed by another ("AVIX") takes no longer packet.
+// "JUNK", its bytes zeroed). A form followed by another ("AVIX") takes no longer packet.
 //
 // Other readers walk the chunks and take the form's size on trust no more
 // than that: a form whose chunks end the file although its size says less
@@ -18,6 +18,7 @@
 // form goes before them, and they stay as they are.
 #include "metadata/xmp_placement.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace prop::xmp_io {
@@ -155,14 +156,147 @@ std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::ui
     const std::uint64_t form_size = layout->form_end - 8 + 8 + packet.size() + packet.size() % 2;
     if ((layout->form_end != avi.size() && !layout->trailing) || form_size > 0xFFFFFFFFu)
         return std::nullopt;
-    if (layout->has_packet)
+    if (layout->has_packet) {
+        // Given up: its texts must not stay readable in the file.
         std::memcpy(out.data() + layout->packet_chunk, "JUNK", 4);
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(layout->packet_chunk + 8), layout->packet_size, 0);
+    }
     // The leftovers after the form follow it still, byte for byte.
     const std::vector<std::uint8_t> after(out.begin() + static_cast<std::ptrdiff_t>(layout->form_end), out.end());
     out.resize(layout->form_end);
     put_chunk(out, packet);
     put_riff_le32(out.data() + 4, form_size);
     out.insert(out.end(), after.begin(), after.end());
+    return out;
+}
+
+namespace {
+
+// The top-level "LIST" "INFO" chunk of the first form (start and whole
+// size with its pad byte) and the "JUNK" chunks right after it (their
+// whole size); none found: `list` is 0.
+struct avi_info {
+    std::size_t list = 0;
+    std::size_t list_size = 0;
+    std::size_t junk_after = 0;
+};
+
+avi_info find_avi_info(std::span<const std::uint8_t> avi, const avi_layout& layout)
+{
+    avi_info info;
+    for (std::size_t at = 12; at + 8 <= layout.form_end;) {
+        const std::size_t size = riff_le32(avi, at + 4);
+        const std::size_t whole = std::min(8 + size + (size & 1), layout.form_end - at);
+        if (info.list != 0) {
+            if (std::memcmp(avi.data() + at, "JUNK", 4) != 0 || whole != 8 + size + (size & 1))
+                break;
+            info.junk_after += whole;
+        } else if (size >= 4 && std::memcmp(avi.data() + at, "LIST", 4) == 0
+                   && std::memcmp(avi.data() + at + 8, "INFO", 4) == 0) {
+            info.list = at;
+            info.list_size = whole;
+        }
+        at += whole;
+    }
+    return info;
+}
+
+// The "LIST" "INFO" chunk `list` (whole) with its "INAM" texts replaced by
+// one holding `title` (NUL-ended, where the first one stood or last),
+// or dropped for an empty title. None when its chunks do not walk.
+std::optional<std::vector<std::uint8_t>> info_with_title(std::span<const std::uint8_t> list, const std::string& title)
+{
+    std::vector<std::uint8_t> chunks;
+    const auto put_title = [&] {
+        const std::size_t size = title.size() + 1;
+        chunks.insert(chunks.end(), {'I', 'N', 'A', 'M', 0, 0, 0, 0});
+        put_riff_le32(chunks.data() + chunks.size() - 4, size);
+        chunks.insert(chunks.end(), title.begin(), title.end());
+        chunks.resize(chunks.size() + 1 + (size & 1), 0);
+    };
+    bool placed = title.empty();
+    const std::size_t end = 8 + riff_le32(list, 4);
+    if (end > list.size())
+        return std::nullopt;
+    std::size_t at = 12;
+    for (; at + 8 <= end;) {
+        const std::size_t size = riff_le32(list, at + 4);
+        if (size > end - at - 8)
+            return std::nullopt;
+        const std::size_t whole = std::min(8 + size + (size & 1), end - at);
+        if (std::memcmp(list.data() + at, "INAM", 4) != 0)
+            chunks.insert(chunks.end(), list.begin() + static_cast<std::ptrdiff_t>(at),
+                          list.begin() + static_cast<std::ptrdiff_t>(at + whole));
+        else if (!placed)
+            put_title(), placed = true;
+        at += whole;
+    }
+    if (at != end)
+        return std::nullopt;
+    if (!placed)
+        put_title();
+    std::vector<std::uint8_t> out{'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    put_riff_le32(out.data() + 4, 4 + chunks.size());
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi)
+{
+    const auto layout = read_avi_layout(avi);
+    if (!layout)
+        return std::nullopt;
+    const avi_info info = find_avi_info(avi, *layout);
+    if (info.list == 0)
+        return std::nullopt;
+    std::string title;
+    const std::size_t end = std::min(info.list + 8 + std::size_t{riff_le32(avi, info.list + 4)}, layout->form_end);
+    for (std::size_t at = info.list + 12; at + 8 <= end;) {
+        const std::size_t size = std::min<std::size_t>(riff_le32(avi, at + 4), end - at - 8);
+        if (std::memcmp(avi.data() + at, "INAM", 4) == 0) {
+            const auto text = reinterpret_cast<const char*>(avi.data() + at + 8);
+            title.assign(text, strnlen(text, size));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return title;
+}
+
+std::optional<std::vector<std::uint8_t>> avi_with_title(std::span<const std::uint8_t> avi, const std::string& title)
+{
+    const auto layout = read_avi_layout(avi);
+    if (!layout)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(avi.begin(), avi.end());
+    const avi_info info = find_avi_info(avi, *layout);
+    if (info.list == 0)
+        return out;
+    const auto list = info_with_title(avi.subspan(info.list, info.list_size), title);
+    if (!list)
+        return std::nullopt;
+    const std::size_t room = info.list_size + info.junk_after;
+    const auto at = out.begin() + static_cast<std::ptrdiff_t>(info.list);
+    if (list->size() == room || list->size() + 8 <= room) {
+        // In its place, the chunks after it filled out by one zeroed "JUNK".
+        std::fill_n(at, room, 0);
+        std::copy(list->begin(), list->end(), at);
+        if (list->size() < room) {
+            std::memcpy(out.data() + info.list + list->size(), "JUNK", 4);
+            put_riff_le32(out.data() + info.list + list->size() + 4, room - list->size() - 8);
+        }
+        return out;
+    }
+    const std::uint64_t form_size = layout->form_end - 8 + list->size();
+    if ((layout->form_end != avi.size() && !layout->trailing) || form_size > 0xFFFFFFFFu)
+        return std::nullopt;
+    // Too long for its place: the old list becomes zeroed "JUNK" and the
+    // new one ends the form, before any leftovers.
+    std::fill_n(at + 8, info.list_size - 8, 0);
+    std::memcpy(out.data() + info.list, "JUNK", 4);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(layout->form_end), list->begin(), list->end());
+    put_riff_le32(out.data() + 4, form_size);
     return out;
 }
 

@@ -13,6 +13,9 @@
 #include "metadata/xmp_placement.h"
 
 #include "foundation/digests.h"
+#include "foundation/text.h"
+#include "metadata/media_scanner.h"
+#include "metadata/mp3_end_tags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,6 +210,33 @@ std::optional<std::vector<std::uint8_t>> id3_packet_frame(std::string_view packe
     return frame;
 }
 
+// The MP3 `mp3`, whose tag is `layout` (none: version 0), with a tag of
+// `version` holding `frames`: of the old size when they fit (the padding
+// shrinks), else grown with room for later frames; the old header's
+// revision and flags and its extended header (made anew) kept, then the
+// bytes after the old tag. None past 256 MiB.
+std::optional<std::vector<std::uint8_t>> with_tag(std::span<const std::uint8_t> mp3, const id3_layout& layout,
+                                                  std::uint8_t version, const std::vector<std::uint8_t>& frames)
+{
+    const std::size_t used = layout.extended.size() + frames.size();
+    const std::size_t size = used <= layout.size ? layout.size : used + id3_grown_padding;
+    if (size > id3_max_size)
+        return std::nullopt;
+    std::vector<std::uint8_t> out{'I', 'D', '3', version, 0, 0};
+    if (layout.version != 0)
+        std::copy(mp3.begin() + 4, mp3.begin() + 6, out.begin() + 4);  // revision and flags as they were
+    put_id3_number(out, static_cast<std::uint32_t>(size), /*syncsafe_form=*/true);
+    if (!layout.extended.empty()) {
+        const auto extended = id3_extended_for(layout, frames, size - used);
+        out.insert(out.end(), extended.begin(), extended.end());
+    }
+    out.insert(out.end(), frames.begin(), frames.end());
+    out.resize(id3_header_size + size, 0);
+    const std::size_t audio_at = layout.version == 0 ? 0 : id3_header_size + layout.size;
+    out.insert(out.end(), mp3.begin() + static_cast<std::ptrdiff_t>(audio_at), mp3.end());
+    return out;
+}
+
 }  // namespace
 
 std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3)
@@ -263,23 +293,259 @@ std::optional<std::vector<std::uint8_t>> mp3_with_packet(std::span<const std::ui
     }
     if (!placed)
         frames.insert(frames.end(), frame->begin(), frame->end());
-    const std::size_t used = layout->extended.size() + frames.size();
-    const std::size_t size = used <= layout->size ? layout->size : used + id3_grown_padding;
-    if (size > id3_max_size)
-        return std::nullopt;
-    std::vector<std::uint8_t> out{'I', 'D', '3', version, 0, 0};
-    if (layout->version != 0)
-        std::copy(mp3.begin() + 4, mp3.begin() + 6, out.begin() + 4);  // revision and flags as they were
-    put_id3_number(out, static_cast<std::uint32_t>(size), /*syncsafe_form=*/true);
-    if (!layout->extended.empty()) {
-        const auto extended = id3_extended_for(*layout, frames, size - used);
-        out.insert(out.end(), extended.begin(), extended.end());
+    return with_tag(mp3, *layout, version, frames);
+}
+
+namespace {
+
+// A frame's id as a four-character text.
+std::string_view frame_id(const id3_frame& f)
+{
+    return {reinterpret_cast<const char*>(f.whole.data()), 4};
+}
+
+std::span<const std::uint8_t> frame_body(const id3_frame& f)
+{
+    return f.whole.subspan(id3_header_size);
+}
+
+// True for a comment frame the program and other readers show: any but
+// iTunes' private ones (a description beginning "iTun").
+bool is_shown_comment(std::span<const std::uint8_t> body)
+{
+    if (body.size() < 4)
+        return true;
+    const std::uint8_t encoding = body[0];
+    const auto description = body.subspan(4);
+    if (encoding == 1 || encoding == 2) {
+        const std::u16string_view itun = u"iTun";
+        std::size_t i = encoding == 1 && description.size() >= 2 && (description[0] == 0xFF || description[0] == 0xFE) ? 2 : 0;
+        const bool big = encoding == 2 || (i == 2 && description[0] == 0xFE);
+        for (const char16_t c : itun) {
+            if (description.size() < i + 2)
+                return true;
+            const char16_t unit = big ? static_cast<char16_t>(description[i] << 8 | description[i + 1])
+                                      : static_cast<char16_t>(description[i + 1] << 8 | description[i]);
+            if (unit != c)
+                return true;
+            i += 2;
+        }
+        return false;
     }
-    out.insert(out.end(), frames.begin(), frames.end());
-    out.resize(id3_header_size + size, 0);
-    const std::size_t audio_at = layout->version == 0 ? 0 : id3_header_size + layout->size;
-    out.insert(out.end(), mp3.begin() + static_cast<std::ptrdiff_t>(audio_at), mp3.end());
+    return !(description.size() >= 4 && std::memcmp(description.data(), "iTun", 4) == 0);
+}
+
+// True for a user text frame whose description is "comment" (in any
+// case), which FFmpeg writes for a comment and reads as one.
+bool is_comment_text(std::span<const std::uint8_t> body)
+{
+    static constexpr char comment[] = "comment";
+    if (body.size() < 8 || body[0] == 1 || body[0] == 2)
+        return false;
+    for (std::size_t i = 0; i < 7; ++i)
+        if ((body[1 + i] | 0x20) != comment[i])
+            return false;
+    return body.size() == 8 || body[8] == 0;
+}
+
+// True when the frame `f` holds the text `c` changes.
+bool is_changed_by(const id3_frame& f, const id3_change& c)
+{
+    const std::string_view id = frame_id(f);
+    if (c.id == "TYER")
+        return id == "TYER" || id == "TDRC";
+    if (c.id == "COMM")
+        return (id == "COMM" && is_shown_comment(frame_body(f))) || (id == "TXXX" && is_comment_text(frame_body(f)));
+    return id == c.id;
+}
+
+// The rating byte of `stars` (0 to 5) as popularimeters hold it.
+std::uint8_t popularity_of(int stars)
+{
+    static constexpr std::uint8_t bytes[] = {0, 1, 64, 128, 196, 255};
+    return bytes[std::clamp(stars, 0, 5)];
+}
+
+// The popularimeter `f` with the rating byte `rating`; its e-mail and play
+// counter kept.
+std::vector<std::uint8_t> with_popularity(const id3_frame& f, std::uint8_t rating, std::uint8_t version)
+{
+    const auto body = frame_body(f);
+    const auto nul = std::find(body.begin(), body.end(), std::uint8_t{0});
+    std::vector<std::uint8_t> data(body.begin(), nul);
+    data.push_back(0);
+    data.push_back(rating);
+    if (nul != body.end() && body.end() - nul > 2)
+        data.insert(data.end(), nul + 2, body.end());
+    std::vector<std::uint8_t> out(f.whole.begin(), f.whole.begin() + 4);
+    put_id3_number(out, static_cast<std::uint32_t>(data.size()), version == 4);
+    out.insert(out.end(), {0, 0});
+    out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// `text` (UTF-8) in the encoding a frame of `version` gets: UTF-8 in v2.4;
+// in v2.3 Latin-1 when every character is one, else UTF-16 with a BOM.
+std::vector<std::uint8_t> encoded_text(const std::string& text, std::uint8_t version)
+{
+    if (version == 4) {
+        std::vector<std::uint8_t> out{3};
+        out.insert(out.end(), text.begin(), text.end());
+        return out;
+    }
+    const std::u16string units = str::utf8_to_utf16(text.c_str(), static_cast<std::ptrdiff_t>(text.size()));
+    if (std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x100; })) {
+        std::vector<std::uint8_t> out{0};
+        for (const char16_t u : units)
+            out.push_back(static_cast<std::uint8_t>(u));
+        return out;
+    }
+    std::vector<std::uint8_t> out{1, 0xFF, 0xFE};
+    for (const char16_t u : units)
+        out.insert(out.end(), {static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)});
+    return out;
+}
+
+// The new frame for the set text `c` in a tag of `version`.
+std::vector<std::uint8_t> new_frame(const id3_change& c, std::uint8_t version)
+{
+    std::vector<std::uint8_t> data;
+    std::string id = c.id == "TYER" && version == 4 ? "TDRC" : c.id;
+    if (c.id == "POPM") {
+        static constexpr char email[] = "Windows Media Player 9 Series";
+        data.assign(email, email + sizeof email);
+        data.push_back(popularity_of(c.text->empty() ? 0 : c.text->front() - '0'));
+    } else if (c.id == "COMM") {
+        data = encoded_text(*c.text, version);
+        const bool wide = data[0] == 1;
+        data.insert(data.begin() + 1, {'e', 'n', 'g'});
+        // An empty description and its terminator (a BOM first in UTF-16).
+        const std::vector<std::uint8_t> description = wide ? std::vector<std::uint8_t>{0xFF, 0xFE, 0, 0}
+                                                           : std::vector<std::uint8_t>{0};
+        data.insert(data.begin() + 4, description.begin(), description.end());
+    } else {
+        data = encoded_text(*c.text, version);
+    }
+    std::vector<std::uint8_t> out(id.begin(), id.end());
+    put_id3_number(out, static_cast<std::uint32_t>(data.size()), version == 4);
+    out.insert(out.end(), {0, 0});
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// The frames of `layout` with `changes` made (`first`: the file's first
+// tag, which takes the new frames; later ones only lose the old).
+std::vector<std::uint8_t> changed_frames(const id3_layout& layout, const std::vector<id3_change>& changes, bool first)
+{
+    std::vector<std::uint8_t> out;
+    std::vector<bool> placed(changes.size(), !first);
+    for (const id3_frame& f : layout.frames) {
+        const auto c = std::find_if(changes.begin(), changes.end(), [&](const id3_change& c) { return is_changed_by(f, c); });
+        if (c == changes.end()) {
+            out.insert(out.end(), f.whole.begin(), f.whole.end());
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(c - changes.begin());
+        if (c->id == "POPM" && first) {
+            // A play counter and the e-mail of the player stay.
+            const auto frame = with_popularity(f, c->text ? popularity_of(c->text->empty() ? 0 : c->text->front() - '0') : 0,
+                                               layout.version);
+            out.insert(out.end(), frame.begin(), frame.end());
+            placed[i] = true;
+        } else if (!placed[i] && c->text) {
+            const auto frame = new_frame(*c, layout.version);
+            out.insert(out.end(), frame.begin(), frame.end());
+            placed[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (placed[i] || !changes[i].text)
+            continue;
+        const auto frame = new_frame(changes[i], layout.version);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+// The ID3v2 tag that starts `bytes` (one that follows a first tag), or
+// none for no tag this rewrites.
+std::optional<id3_layout> following_tag(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < id3_header_size || std::memcmp(bytes.data(), "ID3", 3) != 0)
+        return std::nullopt;
+    auto layout = read_id3_layout(bytes);
+    if (!layout || layout->version == 0)
+        return std::nullopt;
+    return layout;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> mp3_with_frames(std::span<const std::uint8_t> mp3,
+                                                         const std::vector<id3_change>& changes)
+{
+    const auto layout = read_id3_layout(mp3);
+    if (!layout || layout->version == 0)
+        return std::nullopt;
+    auto out = with_tag(mp3, *layout, layout->version, changed_frames(*layout, changes, /*first=*/true));
+    if (!out)
+        return std::nullopt;
+    // Tags written one after another (a tagger that added its own before
+    // the old): readers that take them all must not find the old texts.
+    std::size_t at = id3_header_size + read_id3_layout(*out)->size;
+    while (const auto later = following_tag(std::span<const std::uint8_t>(*out).subspan(at))) {
+        const std::span<const std::uint8_t> rest = std::span<const std::uint8_t>(*out).subspan(at);
+        auto tag = with_tag(rest, *later, later->version, changed_frames(*later, changes, /*first=*/false));
+        if (!tag || tag->size() != rest.size())
+            return std::nullopt;
+        std::copy(tag->begin(), tag->end(), out->begin() + static_cast<std::ptrdiff_t>(at));
+        at += id3_header_size + later->size;
+    }
+    return mp3_end_tags_with(std::move(*out), at, changes);
+}
+
+namespace {
+
+// What the program's reader takes of the frame `f` for the change `c`.
+std::string reader_view(const id3_frame& f, const id3_change& c)
+{
+    const auto body = frame_body(f);
+    if (c.id == "POPM") {
+        const auto nul = std::find(body.begin(), body.end(), std::uint8_t{0});
+        const int rating = nul == body.end() || nul + 1 == body.end() ? 0 : *(nul + 1);
+        return rating == 0 ? std::string() : std::to_string(rating / 52 + 1);
+    }
+    std::uint32_t id = 0;  // as te::fourcc makes it: the first character lowest
+    for (int i = 3; i >= 0; --i)
+        id = id << 8 | f.whole[static_cast<std::size_t>(i)];
+    return prop::media_scanner::frame_text(id, body.data(), body.size()).c_str();
+}
+
+}  // namespace
+
+std::string mp3_frames_differ(std::span<const std::uint8_t> mp3, const std::vector<id3_change>& changes)
+{
+    const auto layout = read_id3_layout(mp3);
+    if (!layout)
+        return "the ID3v2 tag";
+    for (const id3_change& c : changes) {
+        const id3_frame* last = nullptr;
+        for (const id3_frame& f : layout->frames)
+            if (is_changed_by(f, c))
+                last = &f;
+        const std::string asked = c.text && *c.text != "0" ? *c.text : (c.id == "POPM" || !c.text ? "" : *c.text);
+        if ((last == nullptr ? std::string() : reader_view(*last, c)) != asked)
+            return "the ID3v2 frame " + c.id;
+    }
+    std::size_t at = id3_header_size + layout->size;
+    while (const auto later = following_tag(mp3.subspan(at))) {
+        for (const id3_change& c : changes)
+            for (const id3_frame& f : later->frames)
+                if (is_changed_by(f, c))
+                    return "the ID3v2 frame " + c.id + " of a later tag";
+        at += id3_header_size + later->size;
+    }
+    return mp3_end_tags_differ(mp3, at, changes);
 }
 
 }  // namespace prop::xmp_io

@@ -1264,3 +1264,98 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::u
 }
 
 }  // namespace prop::xmp_io
+
+namespace prop::xmp_io {
+
+namespace {
+
+constexpr std::uint16_t iptc_tag = 33723;
+
+// The IPTC entry of a classic TIFF's first directory: where the entry is,
+// its unit size, and where its value lies.
+struct tiff_iptc_entry {
+    std::size_t entry = 0;
+    std::size_t unit = 1;
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+// The entry of tag 33723 in the first directory of `layout`; `entry` 0
+// when there is none; none when its value lies in the entry or outside
+// the bytes, or is of a type no IPTC block has.
+std::optional<tiff_iptc_entry> find_iptc_entry(std::span<const std::uint8_t> tiff, const tiff_layout& layout)
+{
+    for (std::uint32_t i = 0; i < layout.entries; ++i) {
+        const std::size_t entry = layout.directory + 2 + 12 * std::size_t{i};
+        if (layout.order.read(tiff, entry, 2) != iptc_tag)
+            continue;
+        const std::uint32_t type = layout.order.read(tiff, entry + 2, 2);
+        const std::size_t unit = type == type_long ? 4 : 1;
+        const std::uint64_t size = std::uint64_t{layout.order.read(tiff, entry + 4, 4)} * unit;
+        const std::uint64_t at = layout.order.read(tiff, entry + 8, 4);
+        if ((type != type_long && type != type_byte && type != type_undefined) || size <= 4 || at + size > tiff.size())
+            return std::nullopt;
+        return tiff_iptc_entry{entry, unit, static_cast<std::size_t>(at), static_cast<std::size_t>(size)};
+    }
+    return tiff_iptc_entry{};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> tiff_iptc(std::span<const std::uint8_t> tiff)
+{
+    const auto layout = read_layout(tiff);
+    if (!layout)
+        return std::nullopt;
+    const auto entry = find_iptc_entry(tiff, *layout);
+    if (!entry)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(tiff.begin() + static_cast<std::ptrdiff_t>(entry->at),
+                                     tiff.begin() + static_cast<std::ptrdiff_t>(entry->at + entry->size));
+}
+
+std::optional<std::vector<std::uint8_t>> tiff_with_iptc(std::span<const std::uint8_t> tiff, const legacy_edit& edit)
+{
+    const auto layout = read_layout(tiff);
+    if (!layout)
+        return std::nullopt;
+    const auto entry = find_iptc_entry(tiff, *layout);
+    if (!entry)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(tiff.begin(), tiff.end());
+    if (entry->entry == 0 || edit.iptc.empty())
+        return out;
+    // A block padded to whole units (LONG) ends in zeros that are no dataset.
+    const auto padded = tiff.subspan(entry->at, entry->size);
+    const auto zeros = std::find_if(padded.rbegin(), padded.rend(), [](std::uint8_t b) { return b != 0; }) - padded.rbegin();
+    const auto old = padded.first(padded.size() - static_cast<std::size_t>(zeros));
+    auto records = iim_records(old);
+    if (!records)
+        return std::nullopt;
+    std::vector<iim_block> blocks{{0, 0, false, std::move(*records), {}}};
+    for (const legacy_edit::iptc_change& change : edit.iptc)
+        assign_change(blocks, change);
+    if (blocks[0].assignments.empty())
+        return out;
+    auto iim = edited_iim(old, blocks[0].assignments);
+    if (!iim)
+        return std::nullopt;
+    iim->resize((iim->size() + entry->unit - 1) / entry->unit * entry->unit, 0);
+    // Given up or left over: no removed text stays readable.
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(entry->at), entry->size, 0);
+    std::uint64_t at = entry->at;
+    if (iim->size() > entry->size) {
+        at = (out.size() + 1) & ~std::uint64_t{1};
+        if (at + iim->size() > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        out.resize(static_cast<std::size_t>(at), 0);
+        out.insert(out.end(), iim->begin(), iim->end());
+    } else {
+        std::copy(iim->begin(), iim->end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    layout->order.write(out, entry->entry + 4, static_cast<std::uint32_t>(iim->size() / entry->unit), 4);
+    layout->order.write(out, entry->entry + 8, static_cast<std::uint32_t>(at), 4);
+    return out;
+}
+
+}  // namespace prop::xmp_io

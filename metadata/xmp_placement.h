@@ -19,6 +19,8 @@
 
 namespace prop::xmp_io {
 
+struct legacy_edit;
+
 // The JPEG's XMP packet (empty when it has none); of a packet split over
 // several segments (extended XMP) the main part, which names the rest.
 // None when the bytes are no JPEG whose segments walk cleanly up to the
@@ -74,6 +76,20 @@ namespace prop::xmp_io {
 // or the result would pass 4 GiB.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
+
+// The IPTC block of a classic TIFF (the value of tag 33723 of its first
+// directory); empty when it has none, none for no TIFF tiff_packet reads
+// or a value outside the bytes.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_iptc(std::span<const std::uint8_t> tiff);
+
+// The TIFF with the IPTC changes of `edit` made to its IPTC block (tag
+// 33723 of the first directory): in the old block's place when it fits
+// there (its rest zeroed), else appended at an even offset and the old
+// bytes zeroed, so no text an edit removed stays in the file. A TIFF
+// without such a block gets none. None when the block does not walk, its
+// value lies inside the entry, or the result would pass 4 GiB.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_iptc(std::span<const std::uint8_t> tiff,
+                                                                      const legacy_edit& edit);
 
 // The PNG's XMP packet (the text of its "iTXt" chunk with the keyword
 // "XML:com.adobe.xmp"; empty when it has none). None when the bytes are no
@@ -131,6 +147,37 @@ std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> mp3_with_packet(std::span<const std::uint8_t> mp3,
                                                                        std::string_view packet);
 
+// An ID3 text an edit sets (`text`) or removes (none), by the frame that
+// holds it: "TIT2", "TPE1", "TALB", "TPE2", "TCON", "TRCK", "TPOS", "TYER"
+// (the year, held in "TYER" or "TDRC"), "COMM" (every comment but
+// iTunes' private ones; a new one is English without description) or
+// "POPM" (the stars, "0" to "5", in the rating byte of every
+// popularimeter: 1, 64, 128, 196, 255). The other tags of an MP3 follow
+// the ID3v2 frames: the items of an APE tag (by their keys, "Title" ...)
+// and the fields of an ID3v1 block (a new text that it cannot hold as
+// given, too long or not ASCII, empties the field).
+struct id3_change {
+    std::string id;
+    std::optional<std::string> text;
+};
+
+// The MP3 `mp3`, whose ID3v2 tag mp3_packet reads, with `changes` made to
+// the frames of that tag (a new frame in the place of the first old one
+// of its kind, else last), of the ID3v2 tags that follow it (the frames
+// only dropped), of an APE tag and of an ID3v1 block at its end. The audio
+// keeps its place while the first tag's frames fit in it. None when
+// mp3_packet gives none, the tag would pass 256 MiB or an APE tag at the
+// end does not walk.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> mp3_with_frames(std::span<const std::uint8_t> mp3,
+                                                                       const std::vector<id3_change>& changes);
+
+// Empty when every tag of `mp3` reads as `changes` ask: the first ID3v2
+// tag's last frame of each kind, decoded as the program's reader decodes
+// it, holds the text (no such frame for a removed one), no later ID3v2 tag
+// holds one, and the APE items and ID3v1 fields hold the text or none.
+// Else what holds another text ("the ID3v2 frame TIT2").
+std::string mp3_frames_differ(std::span<const std::uint8_t> mp3, const std::vector<id3_change>& changes);
+
 // The AVI's XMP packet (its "_PMX" chunk in the first RIFF form; empty
 // when it has none). None when the bytes are no AVI whose first form's
 // chunks walk cleanly, up to the next form or to the end of the file (a
@@ -147,6 +194,21 @@ std::string mp3_sidecar_reason(std::span<const std::uint8_t> mp3);
 // none, or the packet is longer and another form follows the first.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi,
                                                                        std::string_view packet);
+
+// The AVI with the title of its "LIST" "INFO" chunk (its "INAM" texts)
+// made `title`, or dropped for an empty one, so that readers of that list
+// show no replaced title; an AVI without such a list as it is. The list
+// stays in its place when it fits there with the "JUNK" chunks after it
+// (the rest of that room becomes one zeroed "JUNK"); a longer one ends the
+// first form and the old one becomes zeroed "JUNK". None when avi_packet
+// gives none, the list does not walk, or it would move while another form
+// follows the first.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_title(std::span<const std::uint8_t> avi,
+                                                                      const std::string& title);
+
+// The title the AVI's "LIST" "INFO" chunk holds (its last "INAM" text, up
+// to a NUL; empty for none); none for no such list or no AVI.
+[[nodiscard]] std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi);
 
 // Why the AVI `avi`, whole, keeps its XMP in a sidecar when avi_with_packet
 // gives none: another form follows its first one. Empty otherwise, also for
@@ -177,6 +239,10 @@ struct legacy_edit {
     std::uint32_t longitude[3] = {};
     bool south = false;
     bool west = false;
+    // An AVI's title in its INFO list (empty: dropped); none: left.
+    std::optional<std::string> info_title;
+    // An MP3's ID3 texts (and its APE and ID3v1 tags').
+    std::vector<id3_change> id3;
 };
 
 // The JPEG with `edit` applied: the IPTC resource (0x0404) of its Photoshop

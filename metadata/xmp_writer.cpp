@@ -231,10 +231,11 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         };
     legacy_edit legacy = legacy_edit_of(edits);
     const bool jpeg = is_jpeg(path);
-    // The tags the program shows are those of the packet and of the IPTC
-    // keywords together: the edited list goes into both, so that readers
-    // that take one of them (the packet first) show the same list.
-    const bool tags = jpeg && touches_tags(edits);
+    // The tags the program shows are those of the packet and of a JPEG's
+    // IPTC keywords together: the edited list goes into both, so that
+    // readers that take one of them (the packet first) show the same list;
+    // a TIFF's IPTC keywords, which other programs read, likewise.
+    const bool tags = (jpeg || is_tiff(path)) && touches_tags(edits);
     const te::tag_list held = tags ? iptc_keywords(path) : te::tag_list();
     auto written_tags = std::make_shared<std::vector<std::string>>();
     if (tags)
@@ -252,7 +253,7 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         for (str::cached tag : subject_of(xmp))
             written_tags->emplace_back(tag.c_str());
         return true;
-    }, patch, fs, jpeg ? &legacy : nullptr, {}, asf_step(path, edits));
+    }, patch, fs, &legacy, {}, asf_step(path, edits));
     if (!result && result.error().error == ENOTSUP)
         return write_instead_to_sidecar(path, edits, options, fs, result.text());
     return result;

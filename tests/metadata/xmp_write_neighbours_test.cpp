@@ -64,9 +64,9 @@ const neighbour_case neighbour_cases[] = {
     {"Png", "camera.png", {}},
     {"GifWithBlocksAfterItsPacket", "neighbours.gif", {}},
     {"Photoshop", "photoshop.psd", {}},
-    {"Mp3Tagged", "tagged.mp3", {"[File] ID3Size"}},
-    {"Mp3Id3v24", "tagged24.mp3", {"[File] ID3Size"}},
-    {"Mp3Untagged", "untagged.mp3", {"[File] ID3Size"}},
+    {"Mp3Tagged", "tagged.mp3", {"[File] ID3Size", "[ID3v2_3] Popularimeter"}},
+    {"Mp3Id3v24", "tagged24.mp3", {"[File] ID3Size", "[ID3v2_4] Popularimeter"}},
+    {"Mp3Untagged", "untagged.mp3", {"[File] ID3Size", "[ID3v2_3] Popularimeter"}},
     {"Avi", "clip.avi", {}},
     {"Wmv", "clip.wmv", {"[ASF] FileLength"}},
     {"Wma", "sound.wma", {"[ASF] FileLength"}},
@@ -88,7 +88,7 @@ const neighbour_case neighbour_cases[] = {
     {"QuickTimeWithoutFtyp", "old.mov", {"[ItemList] Keyword", "[ItemList] RatingPercent", "[QuickTime] HandlerType",
                                          "[QuickTime] HandlerVendorID"}},
     {"Mp4Co64WithMetadataTrack", "camera64.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
-    {"Mp3Id3v24ExtendedHeader", "extended24.mp3", {"[File] ID3Size"}},
+    {"Mp3Id3v24ExtendedHeader", "extended24.mp3", {"[File] ID3Size", "[ID3v2_4] Popularimeter"}},
     // Shapes players take that were refused: an AVI with leftover bytes
     // after its RIFF form (kept after it), an M4A whose last box has the
     // size 0 (to the end of the file): its movie box, or its media data.
@@ -485,7 +485,9 @@ TEST(XmpInMedia, AnAviKeepsItsMovieWhereItWasAcrossWrites)
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), shorter, {}).ok());
     EXPECT_EQ(read_file(path).size(), once.size()) << "in the old packet's place";
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title(std::string(6000, 't')), {}).ok());
-    EXPECT_EQ(read_file(path).substr(8, original.size() - 8), once.substr(8, original.size() - 8));
+    // The header's INFO list follows the title; the movie from its list on stays.
+    const std::size_t movie = original.find("movi") - 8;
+    EXPECT_EQ(read_file(path).substr(movie, original.size() - movie), once.substr(movie, original.size() - movie));
     const std::string grown = read_file(path);
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title("short"), {}).ok());
     EXPECT_EQ(read_file(path).size(), grown.size()) << "a shorter packet fills the old one's place";
