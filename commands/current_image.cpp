@@ -93,11 +93,21 @@ void with_current_image(view_state& state, std::function<void(pix::image)> done)
     media_display& media = state.media();
     const std::shared_ptr<file_item> shown = media.shown_item();
     if (shown && media.is_open() && media.info().has_video) {
+        // The frame the player shows, as it shows it; a new decoder at the
+        // last position only when the player has no frame to give (a cover
+        // picture it never decoded): that one would land on the next frame.
         const av_media_info& info = media.info();
-        state.queue_async([&state, done = std::move(done), path = shown->path(), position = media.last_position(),
-                           start = info.start, end = info.end, size = info.display_size] {
-            hand_over(state, done, frame_picture(path, position, start, end, size));
-        });
+        state.playback().capture_shown_frame(
+            [&state, done = std::move(done), path = shown->path(), position = media.last_position(),
+             start = info.start, end = info.end, size = info.display_size](pix::image shot) {
+                if (shot.is_complete()) {
+                    done(shot);
+                    return;
+                }
+                state.queue_async([&state, done, path, position, start, end, size] {
+                    hand_over(state, done, frame_picture(path, position, start, end, size));
+                });
+            });
         return;
     }
     // What the display holds for a photo may still be its thumbnail or a

@@ -34,6 +34,9 @@
 #include <functional>
 #include <memory>
 
+namespace pix {
+class image;
+}
 namespace platform {
 class event;
 }
@@ -195,6 +198,11 @@ public:
     // (position remembered first) and waits for them through the release
     // wait. False when the wait gave up: the file may still be held.
     [[nodiscard]] bool release_open_file();
+    // Asks the player for a picture of the video frame it shows now (the
+    // paused frame, or the playing frame of the moment) and hands it to
+    // `done` on the user-interface thread; `done` gets an empty picture when
+    // no frame is shown.
+    void capture_shown_frame(std::function<void(pix::image)> done);
 
     // ---- Previews (media_previews.cpp).
 

@@ -3,12 +3,14 @@
 // of the open file while a command changes it.
 #include "shell/media_playback.h"
 
+#include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "media/av_player.h"
 #include "metadata/file_type.h"
+#include "metadata/image.h"
 #include "metadata/property_key.h"
 #include "platform/event.h"
 #include "shell/media_display.h"
@@ -155,6 +157,18 @@ bool media_playback::release_open_file()
     m_media.set_video_frame_time(-1.0);
     m_shell.media_state_changed();
     return released.ok();
+}
+
+void media_playback::capture_shown_frame(std::function<void(pix::image)> done)
+{
+    // The capture runs on the player's thread, where the session cannot be
+    // swapped under it; the picture comes back through the user-interface
+    // queue.
+    m_queues.queue_player([&async = m_async, done = std::move(done)](av_player& player) {
+        platform::result<pix::image> shot = player.capture_frame();
+        pix::image picture = shot ? std::move(*shot) : pix::image{};
+        async.queue_ui([done, picture = std::move(picture)] { done(picture); });
+    });
 }
 
 void media_playback::close_preview_decoder(std::function<void()> done)
