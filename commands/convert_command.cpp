@@ -101,6 +101,7 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         av_converter converter;
         converter.destination = output;
         converter.limit = job.limit;
+        converter.quality = job.quality;
         converter.ledger = job.ledger;
         converter.hardware = job.hardware;
         return converter.convert(source, status, platform::system_write_fs()).ok();

@@ -2,7 +2,8 @@
 // selected photos ("a.png" and "a.jpeg" become "a.jpg"), and MP4 copies of
 // videos and M4A copies of audio files through the MP4 converter, written
 // into a destination folder. The JPEG quality is "Quality" under "Convert"
-// when limited, else 85; the size is limited to "Max" when asked. No copy
+// when limited, else 85; a video's H.264 is encoded at that constant
+// quality when limited, else at the converter's average bit rate; the size is limited to "Max" when asked. No copy
 // replaces its own source, and two sources with one base name both keep
 // their copies. User-interface thread, the copies on an async worker.
 #pragma once
@@ -28,7 +29,9 @@ class status_i;
 struct convert_job {
     std::vector<file_path> files;  // photos, videos and audio files, in order
     folder_path destination;
-    int quality = 0;  // JPEG quality when limited; 0: 85
+    // "Quality" when limited, else 0: a photo's JPEG quality (0: 85) and a
+    // video's constant quality (0: the encoder's fixed average bit rate).
+    int quality = 0;
     int limit = 0;    // largest width and height; 0: no limit
     // Lists a video's or audio file's growing copy (the run's ledger,
     // app_context::temp_files); null: not listed.

@@ -196,6 +196,29 @@ TEST(ConvertRun, TheQualityLimitHoldsForJpegSources)
     }
 }
 
+// "Limit output quality" reaches the H.264 encoder of a video's copy: the
+// encoder's settings, which x264 writes into the stream, say constant
+// quality (crf 51 x (100 - Quality) / 100) when limited, else the average
+// bit rate.
+TEST(ConvertRun, TheQualityLimitHoldsForVideos)
+{
+    const struct {
+        int quality;
+        const char* setting;
+    } cases[] = {{40, "rc=crf mbtree=1 crf=30.6"}, {70, "rc=crf mbtree=1 crf=15.3"}, {0, "rc=abr"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
+        test_support::temp_folder out;
+        recorded_run run;
+        const te::convert_job job{{te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/short.mp4")},
+                                  te::folder_path(out.path()), c.quality, 0};
+        const auto first = te::convert_files(job, run, run);
+        ASSERT_TRUE(first) << (run.failed.empty() ? "" : run.failed.front());
+        const std::string bytes = test_support::read_file(first->str());
+        EXPECT_NE(bytes.find(c.setting), std::string::npos) << "the encoder's settings as x264 wrote them";
+    }
+}
+
 TEST(ConvertDialog, SaysWhatEachKindBecomes)
 {
     using lines = std::vector<std::string>;
