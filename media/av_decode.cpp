@@ -22,8 +22,6 @@ namespace {
 constexpr const char* frame_image_place =
     "class platform::result<class pix::image> __thiscall av_decode::frame_to_image(const class av_frame &) const";
 
-// A stream without a start time counts as starting here (seconds).
-constexpr double unknown_start = 1000;
 // The grab operations give up after this many packets.
 constexpr int max_grab_packets = 1024;
 // Decoded frames turned into pictures are JPEGs of this quality.
@@ -115,13 +113,31 @@ void use_hw_device(AVCodecContext* decoder, AVBufferRef*& device)
     decoder->get_format = pick_hw_format;
 }
 
-// The start of stream `index` in seconds, unknown_start when there is none.
-double stream_start(const AVFormatContext* context, int index)
+// The start of stream `index` in seconds; none when there is no such
+// stream or it does not say (a WAV, raw AAC or MP3 stream often does not).
+std::optional<double> stream_start(const AVFormatContext* context, int index)
 {
     if (index < 0)
-        return unknown_start;
+        return std::nullopt;
     const AVStream* s = context->streams[index];
-    return s->start_time == AV_NOPTS_VALUE ? unknown_start : seconds(s->start_time, s->time_base);
+    if (s->start_time == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return seconds(s->start_time, s->time_base);
+}
+
+// The earlier start of the two streams, else the container's; none when
+// neither says.
+std::optional<double> media_start(const AVFormatContext* context, int video, int audio)
+{
+    const std::optional<double> v = stream_start(context, video);
+    const std::optional<double> a = stream_start(context, audio);
+    if (v && a)
+        return std::min(*v, *a);
+    if (v || a)
+        return v ? v : a;
+    if (context->start_time != AV_NOPTS_VALUE)
+        return static_cast<double>(context->start_time) * 0.000001;
+    return std::nullopt;
 }
 
 double stream_duration(const AVFormatContext* context, int index)
@@ -181,6 +197,7 @@ void av_decode::reset_facts()
     m_video_streams.clear();
     m_audio_streams.clear();
     m_start = 0;
+    m_start_known = false;
     m_end = 0;
     m_video_time_base = {1, 1000000};
     m_audio_time_base = {1, 1000000};
@@ -249,9 +266,23 @@ void av_decode::open_audio(const av_format& format, int wanted)
 void av_decode::read_span(const av_format& format)
 {
     const AVFormatContext* context = format.context;
-    m_start = std::min({stream_start(context, m_video_stream), stream_start(context, m_audio_stream), unknown_start});
+    // Without a start time anywhere, the media starts at 0 until its first
+    // packet says otherwise (take_first_timestamp): a start made up far
+    // from the timestamps would shift the end past the last sound.
+    const std::optional<double> start = media_start(context, m_video_stream, m_audio_stream);
+    m_start_known = start.has_value();
+    m_start = start.value_or(0);
     const double container = context->duration == AV_NOPTS_VALUE ? 0 : static_cast<double>(context->duration) * 0.000001;
     m_end = std::max({stream_duration(context, m_video_stream), stream_duration(context, m_audio_stream), container}) + m_start;
+}
+
+void av_decode::take_first_timestamp(double seconds)
+{
+    if (m_start_known || !std::isfinite(seconds))
+        return;
+    m_end += seconds - m_start;
+    m_start = seconds;
+    m_start_known = true;
 }
 
 void av_decode::list_streams(const av_format& format)
@@ -410,8 +441,7 @@ platform::result<pix::surface> av_decode::grab_frame(av_format& format, pix::siz
     const double duration = m_end - m_start;
     const bool known = duration > 0 && std::isfinite(duration);
     const double fraction = known && denominator > 0 ? std::clamp(numerator, 0, denominator) / double(denominator) : 0;
-    const double offset = m_start < unknown_start ? m_start : 0;
-    const double target = fraction * (known ? duration : 0) + offset;
+    const double target = fraction * (known ? duration : 0) + m_start;
     // A decoder kept open between grabs (the preview thread's) has read on
     // past the last target and may still hold frames from there: seek even
     // to the start, and drop what the decoder holds.

@@ -188,10 +188,18 @@ public:
     std::int32_t bit_rate() const { return m_bit_rate; }
     const std::vector<av_stream_entry>& video_streams() const { return m_video_streams; }
     const std::vector<av_stream_entry>& audio_streams() const { return m_audio_streams; }
-    // The span of the media on its own time line, seconds; a stream without
-    // a start time counts as starting at 1000.
+    // The span of the media on its own time line, seconds: from the
+    // earlier stream's start (else the container's) for its length. Where
+    // nothing says where it starts, 0 until take_first_timestamp.
     double start() const { return m_start; }
     double end() const { return m_end; }
+    // Whether a stream or the container said where the media starts, or
+    // take_first_timestamp was told.
+    bool start_known() const { return m_start_known; }
+    // Media that did not say where it starts starts at `seconds`, the time
+    // of its first packet; the end moves with it. Nothing when the start is
+    // known.
+    void take_first_timestamp(double seconds);
 
 private:
     void reset_facts();
@@ -217,6 +225,7 @@ private:
     std::vector<av_stream_entry> m_video_streams;
     std::vector<av_stream_entry> m_audio_streams;
     double m_start = 0;
+    bool m_start_known = false;
     double m_end = 0;
     int m_video_quarter_turns = 0;
     double m_video_frame_rate = 0;

@@ -95,11 +95,17 @@ bool av_session::queue_first_packet()
         platform::result<av_packet> packet = m_format.read_packet();
         if (!packet)
             return false;
-        if (has_video() && (*packet)->stream_index == m_decode.video_stream()) {
+        const AVPacket* p = packet->get();
+        const std::int64_t stamp = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+        if (has_video() && p->stream_index == m_decode.video_stream()) {
+            if (stamp != AV_NOPTS_VALUE)
+                m_decode.take_first_timestamp(m_decode.video_seconds(stamp));
             m_video_packets.push(std::move(*packet));
             return true;
         }
-        if (has_audio() && (*packet)->stream_index == m_decode.audio_stream()) {
+        if (has_audio() && p->stream_index == m_decode.audio_stream()) {
+            if (stamp != AV_NOPTS_VALUE)
+                m_decode.take_first_timestamp(m_decode.audio_seconds(stamp));
             m_audio_packets.push(std::move(*packet));
             return true;
         }

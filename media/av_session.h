@@ -174,8 +174,9 @@ private:
     // seek (audio thread); the first one that does not ends the dropping.
     bool sound_before_seek(const av_frame& frame);
     void queue_drain_markers(platform::event& video_event, platform::event& audio_event);
-    // Reads up to the first packet of a decoded stream and queues it; false
-    // when the input ends (or fails) before one.
+    // Reads up to the first packet of a decoded stream and queues it (its
+    // time is where media that did not say starts); false when the input
+    // ends (or fails) before one.
     bool queue_first_packet();
     void raise_end(double t);
 
