@@ -4,6 +4,7 @@
 #include "render/render_window.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -53,6 +54,21 @@ canvas_surface::~canvas_surface()
         m_owner.canvas().release_device();
         doneCurrent();
     }
+    // The context goes with the window: none of this thread's must stay
+    // current through a pointer to it.
+    if (QOpenGLContext* current = QOpenGLContext::currentContext(); current && current == context())
+        current->doneCurrent();
+}
+
+bool canvas_surface::event(QEvent* event)
+{
+    // A paint of a window whose native window is gone would make its
+    // context current on nothing and draw through a stale current context.
+    const bool paint = event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest ||
+                       event->type() == QEvent::Paint;
+    if (paint && handle() == nullptr)
+        return true;
+    return QOpenGLWindow::event(event);
 }
 
 bool canvas_surface::opengl_available()
@@ -71,7 +87,9 @@ QImage canvas_surface::grab_frame()
         return {};
     makeCurrent();
     paintGL();
-    return grabFramebuffer();
+    QImage frame = grabFramebuffer();
+    doneCurrent();
+    return frame;
 }
 
 void canvas_surface::initializeGL()

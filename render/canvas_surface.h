@@ -38,6 +38,9 @@ public:
     QImage grab_frame();
 
 protected:
+    // Drops exposes, update requests and paints that come once the native
+    // window is gone; passes everything else on.
+    bool event(QEvent* event) override;
     void initializeGL() override;
     void resizeGL(int width, int height) override;
     void paintGL() override;

@@ -16,6 +16,7 @@
 #include <QPanGesture>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 
 namespace render {
@@ -108,8 +109,24 @@ void render_window::setVisible(bool visible)
 
 render_window::~render_window()
 {
-    delete m_surface;  // releases the device with its context current
-    m_surface = nullptr;
+    close_surface();
+}
+
+void render_window::close_surface()
+{
+    m_surface_settled = true;  // no surface is made after this
+    m_surface_closed = true;
+    if (!m_surface)
+        return;
+    canvas_surface* surface = std::exchange(m_surface, nullptr);
+    QWidget* container = &surface->container();
+    // Paints asked for from here on find no surface; deleting it releases
+    // the device with its context current, leaves no context current, and
+    // drops the events posted to it. Its container goes with it: a
+    // container whose window is gone must not be moved or laid out again.
+    container->hide();
+    delete surface;
+    delete container;
 }
 
 void render_window::set_view(window_view_i* view)
@@ -175,8 +192,8 @@ QImage render_window::grab_frame()
 
 void render_window::paintEvent(QPaintEvent*)
 {
-    if (m_surface)
-        return;  // the surface paints
+    if (m_surface || m_surface_closed)
+        return;  // the surface paints, or the program is closing
     QPainter painter(this);
     paint_without_gl(painter, size());
 }

@@ -61,6 +61,16 @@ public:
     // is made; a window shown on its own does so as it shows.
     void make_surface();
 
+    // Ends the OpenGL surface while the window's native windows still
+    // exist, as the program closes: the canvas device is released with the
+    // surface's context current, no context is left current on this
+    // thread, and the surface goes with every paint and expose posted to it,
+    // so none reaches a window or context that the close destroys. The
+    // window paints nothing afterwards and never makes a surface again.
+    void close_surface();
+    // True once close_surface ran.
+    bool surface_closed() const { return m_surface_closed; }
+
     // Makes `view` the active view (null: an empty view); it must outlive its
     // time as the active view. A tool of the previous view is dropped.
     void set_view(window_view_i* view);
@@ -135,6 +145,7 @@ private:
     window_tool_i* m_tool = nullptr;  // owned by the view
     opengl_probe m_opengl;
     bool m_surface_settled = false;       // make_surface took the answer
+    bool m_surface_closed = false;        // close_surface ran: nothing is painted any more
     canvas_surface* m_surface = nullptr;  // in a child container; null without OpenGL
     bool m_pointer_shown = true;
     bool m_button_down = false;

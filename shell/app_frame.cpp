@@ -155,6 +155,9 @@ void app_frame::shut_down()
     m_animation.stop();
     m_balloon.stop();
     m_logo->stop();
+    // The OpenGL surface goes first, while every native window is still
+    // there: no paint or expose left in the queue can reach it afterwards.
+    m_render->close_surface();
     if (m_mount_notices)
         m_mount_notices->setEnabled(false);
     QObject::disconnect(m_screen_scale);
