@@ -255,7 +255,7 @@ private:
     bool should_read(const listed_file& listed, file_kind kind) const
     {
         return m_needs_properties && is_media_kind(kind) && m_index.context().jobs.indexing_count.load() == 0 &&
-               !(listed.attributes & cloud_placeholder_attributes);
+               !(listed.attributes & cloud_placeholder_attributes) && !m_index.context().crash_files.contains(listed.path);
     }
 
     // Reads a file the index does not know, for this query only.
@@ -299,7 +299,7 @@ void item_index_state::load_related(const search_t& query, const query_inputs&, 
     if (const auto stored = find_stored_row(key_of(listed))) {
         properties.merge(stored->properties);
         signature = stored->signature;
-    } else if (item.origin == origin_local) {
+    } else if (item.origin == origin_local && !m_context.crash_files.contains(path)) {
         pix::codecs reader(m_context.closing_token());
         prop::set read;
         if (reader.scan_metadata(path, thumbnail, read)) {

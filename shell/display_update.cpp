@@ -132,6 +132,7 @@ void media_playback::update_display()
         m_media.elements().size() == 2 && m_media.elements()[0] == next[0])
         next[1] = m_media.elements()[1];
 
+    keep_crash_listed_closed(next);
     const bool elements_changed = !same_elements(next, m_media.elements());
     const bool shown_changed = shown != m_media.shown_item();
     if (shown_changed)
@@ -140,7 +141,9 @@ void media_playback::update_display()
         m_media.set_elements(next);
     if (shown_changed || elements_changed) {
         const bool playable = shown && !next.empty() && is_playable(shown->kind);
-        if (playable) {
+        if (playable && crash_listed(*shown)) {
+            skip_unplayable(shown, crash_listed_text);
+        } else if (playable) {
             const int view = m_navigation.shown_view();
             const bool play = m_media.play_requested() && view != view_mode::edit && view != view_mode::about &&
                               view != view_mode::settings;
@@ -157,6 +160,18 @@ void media_playback::update_display()
     m_context.events.layout.set();
 }
 
+bool media_playback::crash_listed(const file_item& item) const
+{
+    return item.origin == origin_local && m_context.crash_files.contains(item.path());
+}
+
+void media_playback::keep_crash_listed_closed(const std::vector<element_ptr>& next) const
+{
+    for (const element_ptr& element : next)
+        if (element->item && crash_listed(*element->item))
+            element->full_picture = false;  // shown by its thumbnail alone
+}
+
 void media_playback::hand_over(const std::shared_ptr<file_item>& shown, const std::vector<element_ptr>& next)
 {
     const std::shared_ptr<file_item>& old = m_media.shown_item();
@@ -170,6 +185,11 @@ void media_playback::hand_over(const std::shared_ptr<file_item>& shown, const st
     m_fades.zoom().release_texture();
     close_preview_decoder();
     m_media.set_shown_item(shown);
+    if (shown && crash_listed(*shown)) {
+        av_media_info refused;  // the panel says why in place of a description
+        refused.error = crash_listed_text;
+        m_media.set_info(refused);
+    }
 }
 
 void media_playback::post_open(const element_ptr& element, const std::shared_ptr<file_item>& item, bool play)

@@ -43,7 +43,8 @@ void edit_content::post_ui(std::function<void()> task)
 std::optional<edit_item> edit_content::focused_item()
 {
     const auto file = std::dynamic_pointer_cast<file_item>(m_state.selection().focus());
-    if (!file)
+    // A file on the crash list is not opened for editing either.
+    if (!file || m_state.playback().crash_listed(*file))
         return std::nullopt;
     edit_item item;
     item.path = file->path();

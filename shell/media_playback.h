@@ -198,6 +198,13 @@ public:
     // (position remembered first) and waits for them through the release
     // wait. False when the wait gave up: the file may still be held.
     [[nodiscard]] bool release_open_file();
+    // What the panel says in place of the picture of a file on the crash
+    // list (files that made an earlier run crash while it read them).
+    static constexpr char crash_listed_text[] =
+        "Not opened: reading this file once made Tessavorin crash. It shows its desktop thumbnail only.";
+    // True when `item` is a local file on the run's crash list: nothing
+    // decodes it (display, player, previews, editor) while it is listed.
+    bool crash_listed(const file_item& item) const;
     // Asks the player for a picture of the video frame it shows now (the
     // paused frame, or the playing frame of the moment) and hands it to
     // `done` on the user-interface thread; `done` gets an empty picture when
@@ -222,6 +229,8 @@ private:
     struct open_snapshot;
 
     // update_display's steps.
+    // Elements of files on the crash list load no full picture.
+    void keep_crash_listed_closed(const std::vector<std::shared_ptr<texture_state>>& next) const;
     void hand_over(const std::shared_ptr<file_item>& shown, const std::vector<std::shared_ptr<texture_state>>& next);
     void post_open(const std::shared_ptr<texture_state>& element, const std::shared_ptr<file_item>& item, bool play);
     void set_usage_bits(const file_item& shown);

@@ -49,6 +49,8 @@ int scrubber_offset(int offset, int width)
 
 void media_playback::grab_hover_preview(const std::shared_ptr<file_item>& item, int offset, int width)
 {
+    if (crash_listed(*item))
+        return;  // its grid picture stays the desktop's thumbnail
     m_queues.queue_media_preview([this, item, path = item->path(), offset, width](latest_preview::decoder_slot& slot) {
         const pix::surface frame = grab_at(slot, path, offset, width, hover_side);
         if (!frame.is_valid())
@@ -76,7 +78,7 @@ void media_playback::grab_hover_preview(const std::shared_ptr<file_item>& item, 
 void media_playback::grab_preview_frame(int offset, int width, std::function<void()> done)
 {
     const std::shared_ptr<file_item>& shown = m_media.shown_item();
-    if (!m_media.info().has_video || !shown || shown->origin != origin_local)
+    if (!m_media.info().has_video || !shown || shown->origin != origin_local || crash_listed(*shown))
         return;
     const int at = scrubber_offset(offset, width);
     m_queues.queue_media_preview([this, path = shown->path(), at, width,

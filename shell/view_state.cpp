@@ -56,7 +56,7 @@ bool view_state::can_edit_selection() const
     const std::shared_ptr<file_item>& shown = m_media.shown_item();
     if (selected.folders.size() + selected.files.size() != 1 || !shown)
         return false;
-    return is_media_kind(shown->kind) && shown->origin != origin_cloud_listing;
+    return is_media_kind(shown->kind) && shown->origin != origin_cloud_listing && !m_playback.crash_listed(*shown);
 }
 
 bool view_state::controls_visible() const

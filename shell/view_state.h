@@ -121,7 +121,8 @@ public:
     void queue_ui(std::function<void()> task);
     void queue_async(std::function<void()> task);
     // True when exactly one item is selected and the shown item is a local
-    // photo, video or audio file (not a cloud listing item).
+    // photo, video or audio file (not a cloud listing item) that is not on
+    // the crash list.
     bool can_edit_selection() const;
     // Whether the media controls are shown: for controls_idle_ticks after the
     // last mouse input, while a command or menu runs, while an audio file is
