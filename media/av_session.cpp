@@ -37,20 +37,23 @@ platform::result<void> av_session::open(const te::file_path& path, int start_sec
         outcome = platform::result<void>::failure(ENODATA,
                                                   "The file holds no pictures or sound: it is empty or cut off.");
     const bool opened = outcome.ok();
+    m_start = m_decode.start();
+    m_end = m_decode.end();
     if (opened) {
+        // The clock reads the media's own time, from its start on: a clip
+        // whose first timestamp is 11.4 s shows its first frame now, not
+        // 11.4 s from now.
         m_clock.paused = false;
         m_clock.state = av_clock::state_closed;
-        m_clock.held_time = 0;
+        m_clock.held_time = m_start.load();
         m_clock.audio_time = 0;
         m_clock.stored_position = 0;
         m_clock.hold = false;
         m_clock.reanchor_request = false;
-        m_clock.anchor(0);
+        m_clock.anchor(m_start.load());
         m_clock.state = play ? av_clock::state_playing : av_clock::state_paused;
         m_clock.set_media_path(path);
     }
-    m_start = m_decode.start();
-    m_end = m_decode.end();
     if (opened && has_video()) {
         const AVRational rate = stream_frame_rate(m_format.context->streams[m_decode.video_stream()]);
         m_frame_period = static_cast<double>(rate.den) / rate.num;
