@@ -201,7 +201,7 @@ public:
     // What the panel says in place of the picture of a file on the crash
     // list (files that made an earlier run crash while it read them).
     static constexpr char crash_listed_text[] =
-        "Not opened: reading this file once made Tessavorin crash. It shows its desktop thumbnail only.";
+        "Not opened: reading this file once made Tessavorin crash.";
     // True when `item` is a local file on the run's crash list: nothing
     // decodes it (display, player, previews, editor) while it is listed.
     bool crash_listed(const file_item& item) const;
