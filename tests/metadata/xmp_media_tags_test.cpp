@@ -258,8 +258,9 @@ TEST(XmpInMedia, ATiffsIptcFollowsTheEdit)
             *c.expected ? std::vector<std::string>{std::string("[IPTC] ") + c.field + "=" + c.expected}
                         : std::vector<std::string>();
         EXPECT_EQ(exiftool_values(path, c.field), expected);
-        if (c.gone != nullptr)
+        if (c.gone != nullptr) {
             EXPECT_FALSE(holds(path, c.gone));
+        }
         EXPECT_EQ(exiftool_values(path, "ApplicationRecordVersion"),
                   std::vector<std::string>{"[IPTC] ApplicationRecordVersion=4"});
     }
