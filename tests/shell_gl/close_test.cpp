@@ -93,6 +93,18 @@ void post_paints(const std::vector<QPointer<QOpenGLWindow>>& windows)
     }
 }
 
+// Makes `home` the run's home (settings, runtime, data and a photos folder
+// holding a video).
+void make_home(const test_support::temp_folder& home, test_support::scoped_env& env)
+{
+    env.set("HOME", home.path().c_str());
+    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+    env.set("XDG_RUNTIME_DIR", home.path().c_str());
+    std::filesystem::create_directory(home / "data");
+    std::filesystem::create_directory(home / "photos");
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/av/clip.webm", home / "photos/clip.webm");
+}
+
 TEST(CloseOnX, TheCloseButtonEndsTheOpenGlSurfaceWhilePaintsWaitAndAVideoPlays)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -101,12 +113,7 @@ TEST(CloseOnX, TheCloseButtonEndsTheOpenGlSurfaceWhilePaintsWaitAndAVideoPlays)
     ASSERT_TRUE(manager.failure().empty()) << manager.failure();
     test_support::temp_folder home;
     test_support::scoped_env env;
-    env.set("HOME", home.path().c_str());
-    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-    env.set("XDG_RUNTIME_DIR", home.path().c_str());
-    std::filesystem::create_directory(home / "data");
-    std::filesystem::create_directory(home / "photos");
-    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/av/clip.webm", home / "photos/clip.webm");
+    make_home(home, env);
 
     constexpr int closes = 3;
     for (int round = 0; round < closes; ++round) {
