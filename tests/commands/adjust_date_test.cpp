@@ -16,7 +16,7 @@
 #include "platform/local_time.h"
 #include "render/command_ids.h"
 #include "support/jpeg_bytes.h"
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/choices.h"
@@ -140,7 +140,7 @@ TEST(AdjustRun, KeepsTheGapsForwardAndBackAndSetsTheFileTimes)
 // `path`, as "YYYY:MM:DD hh:mm:ss"; empty when the file lacks it.
 std::string exiftool_value(const std::string& path, const std::string& tag)
 {
-    const auto out = test_support::run_program({"exiftool", "-s3", "-d", "%Y:%m:%d %H:%M:%S", "-" + tag, path});
+    const auto out = test_support::exiftool({"-s3", "-d", "%Y:%m:%d %H:%M:%S", "-" + tag, path});
     std::string text = out.text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();

@@ -13,7 +13,7 @@
 #include "metadata/property_key.h"
 #include "platform/faulty_write_fs.h"
 #include "render/command_ids.h"
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
@@ -40,8 +40,8 @@ using test_support::temp_folder;
 void make_card(const temp_folder& card)
 {
     const std::string photo = card.write("DCIM/photo.jpg", read_file(TSV_FIXTURES_DIR + "/photos/camera.jpg"));
-    const auto dated = test_support::run_program(
-        {"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2019:07:14 10:00:00", photo});
+    const auto dated = test_support::exiftool(
+        {"-q", "-overwrite_original", "-DateTimeOriginal=2019:07:14 10:00:00", photo});
     ASSERT_EQ(dated.status, 0) << dated.text;
     const std::string notes = card.write("notes.txt", "notes");
     const auto day = te::date_t::from_civil({2020, 1, 2, 12, 0, 0, 0});
@@ -106,7 +106,7 @@ void make_camera_card(const temp_folder& card)
     const std::string camera = read_file(TSV_FIXTURES_DIR + "/photos/camera.jpg");
     for (const auto& [folder, time] : {std::pair{"DCIM/100CANON", "10:00:00"}, std::pair{"DCIM/101CANON", "11:30:00"}}) {
         const std::string photo = card.write(std::string(folder) + "/IMG_0001.JPG", camera);
-        const auto dated = test_support::run_program({"exiftool", "-q", "-overwrite_original",
+        const auto dated = test_support::exiftool({"-q", "-overwrite_original",
                                                       std::string("-DateTimeOriginal=2019:07:14 ") + time, photo});
         ASSERT_EQ(dated.status, 0) << dated.text;
         date_on_disk(card.write(std::string(folder) + "/IMG_0001.xmp", std::string("<x:xmpmeta/> ") + folder));
@@ -164,8 +164,8 @@ TEST(ImportRun, ACameraCardImportsEveryPhotoWithItsSidecarsAndNothingFromItsTras
 
     // The photo in the library gets a tag (other bytes, the same picture):
     // the card's photos are still the ones imported.
-    const auto tagged = test_support::run_program(
-        {"exiftool", "-q", "-overwrite_original", "-XMP-dc:Subject=kept", pictures / (day + "IMG_0001.JPG")});
+    const auto tagged = test_support::exiftool(
+        {"-q", "-overwrite_original", "-XMP-dc:Subject=kept", pictures / (day + "IMG_0001.JPG")});
     ASSERT_EQ(tagged.status, 0) << tagged.text;
     recorded_results again;
     EXPECT_FALSE(te::import_files(job, &index, again, again, heard.hear())) << "nothing new: the view stays";

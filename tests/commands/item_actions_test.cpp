@@ -22,7 +22,7 @@
 #include "support/german_locale.h"
 #include "support/jpeg_bytes.h"
 #include "support/png_bytes.h"
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,7 @@ TEST(RatingRun, ASidecarBesideAJpegOrAnMp4TakesTheRatingToo)
         EXPECT_EQ(read_back(path).get_int(prop::rating, -1), 4) << path;
     for (const std::string& sidecar : sidecars) {
         SCOPED_TRACE(sidecar);
-        const auto rating = test_support::run_program({"exiftool", "-s3", "-XMP:Rating", sidecar});
+        const auto rating = test_support::exiftool({"-s3", "-XMP:Rating", sidecar});
         EXPECT_EQ(rating.text, "4\n") << "the value a reader merges from the sidecar is the one asked for";
     }
 }

@@ -19,6 +19,7 @@
 #include "render/command_ids.h"
 #include "support/jpeg_bytes.h"
 #include "support/oriented_jpeg.h"
+#include "support/exiftool.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "web/pdf_file.h"
@@ -133,7 +134,7 @@ TEST(RotateRun, ATurnedJpegKeepsItsExactGpsAndItsXmp)
     const te::file_path photo = photo_at(folder, "located.jpg", 64, 48);
     // exiftool stores the seconds in fiftieths, as cameras do; the XMP
     // toolkit reads such a latitude as 50 degrees 5.28 minutes.
-    const auto tagged = test_support::run_program({"exiftool", "-q", "-overwrite_original", "-GPSLatitude=50.08805",
+    const auto tagged = test_support::exiftool({"-q", "-overwrite_original", "-GPSLatitude=50.08805",
                                                    "-GPSLatitudeRef=N", "-GPSLongitude=14.42076", "-GPSLongitudeRef=E",
                                                    "-XMP-dc:Subject=sea", photo.str()});
     ASSERT_EQ(tagged.status, 0) << tagged.text;
@@ -146,7 +147,7 @@ TEST(RotateRun, ATurnedJpegKeepsItsExactGpsAndItsXmp)
     ASSERT_TRUE(reader.load_image(photo, properties));
     EXPECT_NEAR(properties.get_real(prop::latitude, 180), 50.08805, 1e-5) << "not the rounded 50.088";
     EXPECT_NEAR(properties.get_real(prop::longitude, 180), 14.42076, 1e-5);
-    const auto xmp = test_support::run_program({"exiftool", "-s3", "-XMP-exif:GPSLatitude", "-XMP-dc:Subject", photo.str()});
+    const auto xmp = test_support::exiftool({"-s3", "-XMP-exif:GPSLatitude", "-XMP-dc:Subject", photo.str()});
     EXPECT_EQ(xmp.text, "sea\n") << "the packet's own subject, no copy of the EXIF position";
 }
 

@@ -21,6 +21,7 @@
 #include "metadata/property_set.h"
 #include "support/jpeg_bytes.h"
 #include "support/oriented_jpeg.h"
+#include "support/exiftool.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "ui/data_client.h"
@@ -315,7 +316,7 @@ TEST(RotateRun, FourTurnsGiveBackTheSamePicture)
 // each, without the file system's and its own.
 std::vector<std::string> tags_of(const std::string& file)
 {
-    const std::string listing = test_support::run_program({"exiftool", "-a", "-G1", "-s", "-n", file}).text;
+    const std::string listing = test_support::exiftool({"-a", "-G1", "-s", "-n", file}).text;
     std::vector<std::string> out;
     std::size_t at = 0;
     while (at < listing.size()) {
@@ -476,7 +477,7 @@ TEST(RotateRun, ATurnThatMovesTheBlocksLeavesNoOrientationClaimingATurn)
 
         const std::string embedded = folder / "embedded.jpg";
         test_support::write_bytes(embedded,
-                                  test_support::run_program({"exiftool", "-b", "-ThumbnailImage", source}).text);
+                                  test_support::exiftool({"-b", "-ThumbnailImage", source}).text);
         const rgb_picture thumbnail = magick_upright(embedded);
         ASSERT_GT(thumbnail.width, 0) << "the thumbnail is kept";
         const rgb_picture expected = magick_upright(
@@ -492,7 +493,7 @@ TEST(RotateRun, ATurnThatMovesTheBlocksLeavesNoOrientationClaimingATurn)
 int orientation_in(const std::string& file, const std::string& group)
 {
     const std::string text =
-        test_support::run_program({"exiftool", "-s3", "-n", "-" + group + ":Orientation", file}).text;
+        test_support::exiftool({"-s3", "-n", "-" + group + ":Orientation", file}).text;
     return text.empty() ? 0 : std::atoi(text.c_str());
 }
 
@@ -546,7 +547,7 @@ TEST_P(TurnedCameraThumbnail, IsDroppedOrShowsThePhotoAsSeen)
 
         const std::string embedded = folder / "embedded.jpg";
         test_support::write_bytes(embedded,
-                                  test_support::run_program({"exiftool", "-b", "-ThumbnailImage", source}).text);
+                                  test_support::exiftool({"-b", "-ThumbnailImage", source}).text);
         const rgb_picture stored = magick_upright(embedded);
         EXPECT_EQ(stored.width > 0, c.kept) << "the thumbnail is " << (c.kept ? "kept" : "dropped");
         if (stored.width == 0)

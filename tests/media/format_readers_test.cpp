@@ -9,7 +9,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "platform/process_io.h"
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -162,10 +162,10 @@ TEST(RawCamera, TheFilesOwnModelAndTheSensorSize)
         const test_support::temp_folder folder;
         const std::string path = folder / c.fixture;
         folder.write(c.fixture, test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/raw/" + c.fixture));
-        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original"};
+        std::vector<std::string> args{"-q", "-overwrite_original"};
         args.insert(args.end(), c.tags.begin(), c.tags.end());
         args.push_back(path);
-        ASSERT_EQ(test_support::run_program(args).status, 0);
+        ASSERT_EQ(test_support::exiftool(args).status, 0);
         prop::set scanned;
         pix::image picture;
         ASSERT_TRUE(te::read_file_metadata(te::file_path(path), picture, scanned));

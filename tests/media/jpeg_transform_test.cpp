@@ -7,14 +7,14 @@
 #include "media/jpeg_exception.h"
 #include "media/jpeg_lossless.h"
 #include "picture_fixtures.h"
+#include "support/exiftool.h"
 #include "support/oriented_jpeg.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,16 +23,15 @@ namespace {
 using pix::jpeg_transform_code;
 using test_pictures::load;
 
-// What `exiftool ARGS FILE` prints.
+// What `exiftool ARGS FILE` prints (ARGS split at spaces).
 std::string exiftool(const std::string& args, const std::string& file)
 {
-    const std::string command = "exiftool " + args + " '" + file + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
-        out += buffer;
-    return out;
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string word; words >> word;)
+        argv.push_back(word);
+    argv.push_back(file);
+    return test_support::exiftool(argv).text;
 }
 
 // The marker lines (APPn and COM, with their lengths) of exiftool's verbose

@@ -5,6 +5,7 @@
 #include "media/codecs.h"
 #include "metadata/image.h"
 
+#include "support/exiftool.h"
 #include "support/run_program.h"
 
 #include <filesystem>
@@ -31,12 +32,12 @@ prop::set read_back(const std::string& path)
 
 std::string exiftool_xml(const std::string& path)
 {
-    return test_support::run_program({"exiftool", "-X", "-a", "-n", path}).text;
+    return test_support::exiftool({"-X", "-a", "-n", path}).text;
 }
 
 std::vector<std::string> exiftool_fields(const std::string& path, const std::vector<std::string>& changed)
 {
-    std::istringstream lines(test_support::run_program({"exiftool", "-a", "-G1", "-s", "-n", path}).text);
+    std::istringstream lines(test_support::exiftool({"-a", "-G1", "-s", "-n", path}).text);
     std::vector<std::string> fields;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("[System]"))

@@ -17,7 +17,7 @@
 #include "property_checks.h"
 #include "writer_checks.h"
 
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +194,7 @@ TEST(XmpInMedia, ATitleEditSetsTheDefaultTextAndKeepsTheOtherLanguages)
         if (c.sidecar)
             (void)copy_fixture(dir, c.sidecar);
         ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title("Port"), {}).ok());
-        const auto read = test_support::run_program({"exiftool", "-a", "-s3", "-XMP-dc:Title", "-XMP-dc:Title-de",
+        const auto read = test_support::exiftool({"-a", "-s3", "-XMP-dc:Title", "-XMP-dc:Title-de",
                                                      "-XMP-dc:Rights-fr", "-XMP-pdf:Title", dir / c.edited});
         EXPECT_EQ(read.text, c.sidecar ? "Port\nHafen\n© Droit d'auteur Jean Martin\n" : "Port\n© Droit d'auteur Jean Martin\nHarbour\n");
     }
@@ -508,7 +508,7 @@ TEST(XmpInMedia, AJpegPacketNearOneSegmentFitsWithoutPaddingAndALargerOneIsRefus
     const std::string path = copy_fixture(dir, "camera.jpg");
     const std::string text = dir / "description.txt";
     write_bytes(text, std::string(64000, 'd'));
-    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-dc:Description<=" + text, path}).status, 0);
+    ASSERT_EQ(test_support::exiftool({"-q", "-overwrite_original", "-XMP-dc:Description<=" + text, path}).status, 0);
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
     EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
     EXPECT_EQ(writer_checks::read_back(path).get_text(prop::description, ""), std::string(64000, 'd'));
@@ -539,9 +539,9 @@ TEST(XmpInMedia, AnEditOfExtendedXmpReplacesThePropertyWhereItIs)
     prop::metadata_edits edits;
     edits.values.set_string(prop::description, "short");
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), edits, {}).ok());
-    const auto described = test_support::run_program({"exiftool", "-a", "-s3", "-XMP-dc:Description", "-XMP:Title", path});
+    const auto described = test_support::exiftool({"-a", "-s3", "-XMP-dc:Description", "-XMP:Title", path});
     EXPECT_EQ(described.text, "short\nT\n");
-    const auto valid = test_support::run_program({"exiftool", "-validate", "-warning", "-a", "-s3", path});
+    const auto valid = test_support::exiftool({"-validate", "-warning", "-a", "-s3", path});
     EXPECT_EQ(valid.text, "OK\n");
 
     std::string broken = original;

@@ -13,7 +13,7 @@
 #include "byte_builders.h"
 #include "writer_checks.h"
 
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ TEST_P(SecondPicture, IsFoundByteForByteAfterARatingAndATag)
     const std::string second = read_file(copy_fixture(dir, "photo.jpg"));
     const std::string path = dir / "phone.jpg";
     write_bytes(path, with_second_picture(first, second, c.index_after_every_app));
-    ASSERT_EQ(test_support::run_program({"exiftool", "-b", "-PreviewImage", path}).text, second) << "the sample is sound";
+    ASSERT_EQ(test_support::exiftool({"-b", "-PreviewImage", path}).text, second) << "the sample is sound";
     std::vector<std::string> changed = rated_and_tagged;
     changed.insert(changed.end(), picture_places.begin(), picture_places.end());
     const std::vector<std::string> before = sorted_fields(path, changed);
@@ -170,14 +170,14 @@ TEST_P(SecondPicture, IsFoundByteForByteAfterARatingAndATag)
     ASSERT_TRUE(result.ok()) << result.text();
 
     EXPECT_EQ(changed_fields(before, sorted_fields(path, changed)), "");
-    EXPECT_EQ(test_support::run_program({"exiftool", "-b", "-PreviewImage", path}).text, second);
+    EXPECT_EQ(test_support::exiftool({"-b", "-PreviewImage", path}).text, second);
     EXPECT_EQ(writer_checks::frame_digests(path), frames);
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.substr(bytes.size() - second.size()), second);
     const std::string first_picture = bytes.substr(0, bytes.size() - second.size());
-    EXPECT_EQ(test_support::run_program({"exiftool", "-a", "-s3", "-MPImageLength", path}).text,
+    EXPECT_EQ(test_support::exiftool({"-a", "-s3", "-MPImageLength", path}).text,
               std::to_string(first_picture.size()) + "\n" + std::to_string(second.size()) + "\n");
-    EXPECT_EQ(test_support::run_program({"exiftool", "-a", "-s3", "-MPImageStart", path}).text,
+    EXPECT_EQ(test_support::exiftool({"-a", "-s3", "-MPImageStart", path}).text,
               "0\n" + std::to_string(first_picture.size()) + "\n");
     EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
 
@@ -318,7 +318,7 @@ TEST(JpegExifDescription, KeepsOneTextAndNoReplacedOne)
     const std::string removed = write(without_description("Secret place"));
     EXPECT_FALSE(holds(removed, "Secret place"));
     EXPECT_FALSE(holds(removed, "Other place"));
-    const auto read = test_support::run_program({"exiftool", "-a", "-s3", "-EXIF:ImageDescription", "-XMP-dc:Description",
+    const auto read = test_support::exiftool({"-a", "-s3", "-EXIF:ImageDescription", "-XMP-dc:Description",
                                                  "-EXIF:Make", "-EXIF:RatingPercent", path});
     EXPECT_EQ(read.text, "20\n") << "no description left, the other entries kept";
 }

@@ -10,7 +10,7 @@
 #include "property_checks.h"
 #include "writer_checks.h"
 
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
 
@@ -191,10 +191,10 @@ TEST(XmpWriter, UntouchedDatesStayWhereTheyWere)
         SCOPED_TRACE(c.name);
         temp_folder dir;
         const std::string path = copy_fixture(dir, c.file);
-        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original"};
+        std::vector<std::string> args{"-q", "-overwrite_original"};
         args.insert(args.end(), c.set.begin(), c.set.end());
         args.push_back(path);
-        ASSERT_EQ(test_support::run_program(args).status, 0);
+        ASSERT_EQ(test_support::exiftool(args).status, 0);
         std::vector<std::string> before;
         for (const std::string& tag : dates)
             before.push_back(exif_value(exiftool_xml(path), tag));
@@ -458,7 +458,7 @@ TEST(XmpCopy, AJpegCopyWithExifGetsNoRoundedCopyOfItsPosition)
     const std::string from = copy_fixture(dir, "photo.jpg");
     // Seconds in fiftieths, as cameras write them: the toolkit reads this
     // latitude as 50 degrees 5.28 minutes.
-    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-exif:all=",
+    ASSERT_EQ(test_support::exiftool({"-q", "-overwrite_original", "-XMP-exif:all=",
                                           "-EXIF:GPSLatitude=50.08805", "-EXIF:GPSLatitudeRef=N",
                                           "-EXIF:GPSLongitude=14.42076", "-EXIF:GPSLongitudeRef=E", from})
                   .status,
@@ -501,7 +501,7 @@ TEST(XmpWriter, APlaceOnAJpegWithAnExifPositionKeepsOrReplacesItThere)
         SCOPED_TRACE(c.overwrite ? "overwrite" : "keep");
         temp_folder dir;
         const std::string path = copy_fixture(dir, "photo.jpg");
-        ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-exif:all=",
+        ASSERT_EQ(test_support::exiftool({"-q", "-overwrite_original", "-XMP-exif:all=",
                                               "-EXIF:GPSLatitude=51.5", "-EXIF:GPSLatitudeRef=N",
                                               "-EXIF:GPSLongitude=0.12", "-EXIF:GPSLongitudeRef=W", path})
                       .status,

@@ -11,7 +11,7 @@
 #include "property_checks.h"
 #include "writer_checks.h"
 
-#include "support/run_program.h"
+#include "support/exiftool.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ str::cached legacy_intern(const char* text)
 // One exiftool value (-s3, lists joined by ", ") of `path`.
 std::string legacy_field(const std::string& path, const std::string& tag)
 {
-    const auto out = test_support::run_program({"exiftool", "-s3", "-charset", "iptc=UTF8", "-" + tag, path});
+    const auto out = test_support::exiftool({"-s3", "-charset", "iptc=UTF8", "-" + tag, path});
     std::string text = out.text;
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
@@ -45,7 +45,7 @@ std::string legacy_field(const std::string& path, const std::string& tag)
 std::string legacy_photo(const temp_folder& dir)
 {
     const std::string path = copy_fixture(dir, "camera.jpg");
-    EXPECT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-IPTC:all=", "-XMP:all=",
+    EXPECT_EQ(test_support::exiftool({"-q", "-overwrite_original", "-IPTC:all=", "-XMP:all=",
                                          "-IPTC:Keywords=alpha", "-IPTC:Keywords=beta", "-IPTC:Keywords=gamma",
                                          "-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Old town",
                                          "-IPTC:Credit=Agency", "-EXIF:ImageDescription=Old caption",
@@ -126,10 +126,10 @@ TEST(JpegLegacyBlocks, ATagAddedBesideKeywordsOfOneBlockGoesWithThemIntoBoth)
         SCOPED_TRACE(c.name);
         temp_folder dir;
         const std::string path = copy_fixture(dir, "camera.jpg");
-        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original", "-IPTC:all=", "-XMP:all="};
+        std::vector<std::string> args{"-q", "-overwrite_original", "-IPTC:all=", "-XMP:all="};
         args.insert(args.end(), c.tags.begin(), c.tags.end());
         args.push_back(path);
-        ASSERT_EQ(test_support::run_program(args).status, 0);
+        ASSERT_EQ(test_support::exiftool(args).status, 0);
         prop::metadata_edits edits;
         te::add_tag_props(edits, {legacy_intern("newtag")}, {});
         ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
@@ -178,7 +178,7 @@ TEST(JpegLegacyBlocks, APlaceOnAPhotoWithoutIptcOrPositionGoesIntoBoth)
 {
     temp_folder dir;
     const std::string path = copy_fixture(dir, "camera.jpg");
-    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-IPTC:all=", "-GPS:all=", path}).status, 0);
+    ASSERT_EQ(test_support::exiftool({"-q", "-overwrite_original", "-IPTC:all=", "-GPS:all=", path}).status, 0);
     prop::metadata_edits edits;
     edits.city = legacy_intern("Big Apple");
     edits.latitude = 40.71427;
@@ -218,7 +218,7 @@ TEST(JpegLegacyBlocks, ANewKeywordKeepsTheOldOnesInOrderAndTheirTextReadable)
     ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
     EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), "zeta, alpha, beach");
     EXPECT_EQ(legacy_field(path, "IPTC:CodedCharacterSet"), "UTF8");
-    const auto plain = test_support::run_program({"exiftool", "-s3", "-IPTC:Caption-Abstract", "-IPTC:By-line", path});
+    const auto plain = test_support::exiftool({"-s3", "-IPTC:Caption-Abstract", "-IPTC:By-line", path});
     EXPECT_EQ(plain.text, "Caf\xC3\xA9 du Monde\nJos\xC3\xA9\n") << "as a program that follows the declaration reads it";
     EXPECT_EQ(read_back(path).get_text(prop::description, ""), std::string("Caf\xC3\xA9 du Monde"));
 }

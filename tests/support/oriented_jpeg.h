@@ -10,6 +10,7 @@
 #pragma once
 
 #include "support/jpeg_bytes.h"
+#include "support/exiftool.h"
 #include "support/run_program.h"
 
 #include <turbojpeg.h>
@@ -130,10 +131,10 @@ inline bool embed_thumbnail(const std::string& path, const std::vector<std::stri
     convert.push_back(thumb);
     if (run_program(convert).status != 0)
         return false;
-    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n"};
+    std::vector<std::string> argv{"-q", "-overwrite_original", "-n"};
     argv.insert(argv.end(), tags.begin(), tags.end());
     argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
-    const bool tagged = run_program(argv).status == 0;
+    const bool tagged = exiftool(argv).status == 0;
     std::remove(thumb.c_str());
     return tagged;
 }
