@@ -1,6 +1,6 @@
 // shell/app_frame.cpp: the main window made, opened and shut down (the
-// run's threads started and stopped, the settings saved), and its error
-// dialog.
+// run's threads started and stopped, the settings saved), and its
+// fatal-error pop-up.
 #include "shell/app_frame.h"
 
 #include "foundation/date.h"
@@ -9,24 +9,23 @@
 #include "platform/mount_watcher.h"
 #include "platform/registry.h"
 #include "render/colors.h"
+#include "render/icon_numbers.h"
 #include "render/logo_window.h"
 #include "render/render_window.h"
 #include "render/theme_colors.h"
 #include "shell/folder_watch.h"
-#include "shell/run_modal_loop.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/settings_writes.h"
 #include "shell/window_placement.h"
+#include "ui/close.h"
+#include "ui/label.h"
 #include "ui/message_popup.h"
+#include "ui/title.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 #include <QSocketNotifier>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <chrono>
@@ -40,11 +39,10 @@ namespace {
 constexpr int default_width = 960;
 constexpr int default_height = 640;
 
-// The error dialog's texts and width.
-constexpr char error_title[] = "Tessavorin ERROR";
-constexpr char error_lead[] =
-    "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
-constexpr int error_width = 360;
+// The fatal-error pop-up's texts and width.
+constexpr char fatal_title[] = "Tessavorin ERROR";
+constexpr char fatal_lead[] = "Tessavorin has a serious problem and cannot continue.";
+constexpr int fatal_width = 360;
 
 }  // namespace
 
@@ -100,7 +98,7 @@ void app_frame::open()
     // window and its OpenGL surface are made. What they report waits in the
     // user-interface queue until the window runs it.
     m_run.start(
-        m_updates, [this](const std::string& text) { post_error(text); },
+        m_updates, [this](const std::string& text) { post_fatal_error(text); },
         [this](const std::string& text) {
             m_run.ui_queue.enqueue([this, text] { ui::message_box(m_context, this, title, text); });
         });
@@ -193,36 +191,27 @@ void app_frame::save_window_state(bool recents_only)
                  + "): it keeps the settings saved before.");
 }
 
-void app_frame::post_error(const std::string& text)
+void app_frame::post_fatal_error(const std::string& text)
 {
-    m_run.ui_queue.enqueue([this, text] { show_error(text); });
+    m_run.ui_queue.enqueue([this, text] { show_fatal_error(text); });
 }
 
-void app_frame::show_error(const std::string& text)
+void app_frame::show_fatal_error(const std::string& text)
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(title);
-    dialog.setFixedWidth(error_width);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* heading = new QLabel(error_title, &dialog);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
-    for (const QString& line : {QString::fromStdString(text), QString(error_lead)}) {
-        auto* label = new QLabel(line, &dialog);
-        label->setWordWrap(true);
-        layout->addWidget(label);
+    // The pop-up disables the window while it shows; once it is closed the
+    // window closes the normal way, which saves the settings and ends the
+    // run's threads, and the program ends with it.
+    {
+        ui::messge_popup popup(m_context, this);
+        ui::control_host& host = popup.host();
+        popup.show_controls({std::make_shared<ui::Title>(host, icon::program, fatal_title),
+                             std::make_shared<ui::Label>(host, fatal_lead), std::make_shared<ui::Label>(host, text),
+                             std::make_shared<ui::Close>(host)},
+                            fatal_width);
+        popup.run_modal();
+        host.set_controls({});
     }
-    auto* close_button = new QPushButton("&Close", &dialog);
-    layout->addWidget(close_button);
-    platform::event closed;
-    QObject::connect(close_button, &QPushButton::clicked, &dialog, [&] { closed.set(); });
-    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] { closed.set(); });
-    dialog.setModal(true);
-    dialog.show();
-    run_modal_loop(m_context, closed);
-    dialog.hide();
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void app_frame::closeEvent(QCloseEvent* event)

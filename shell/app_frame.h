@@ -151,9 +151,9 @@ public:
     void register_wait_handles();
 
     // Puts a task on the user-interface queue that shows `text` in the
-    // error dialog (the run goes on: browsing works without the failed
-    // part). Any thread.
-    void post_error(const std::string& text);
+    // fatal-error pop-up; once the user closes it the window closes the
+    // normal way and the program ends. Any thread.
+    void post_fatal_error(const std::string& text);
 
     // Shows the window restored, on top and active (another start of the
     // program handed it something to open).
@@ -260,7 +260,9 @@ protected:
 private:
     // Follows the screen the window is on: a scale change of it re-measures.
     void follow_screen(QScreen* screen);
-    void show_error(const std::string& text);
+    // The pop-up "Tessavorin ERROR" with `text` over the disabled window,
+    // then a queued close of the window.
+    void show_fatal_error(const std::string& text);
     void on_animation_timer();
     bool frame_timer_wanted() const;
     // Writes the placement, "Address" and the recent lists, and unless

@@ -82,8 +82,8 @@ void content_delegate::open_start_location(const std::string& argument, const st
         m_parts.context.events.first_items.set();
     // The online accounts are listed with the window's creation.
     m_parts.reactions.refresh_cloud_accounts();
-    // The about page greets a first start.
-    if (start.first_run)
+    // The about page greets every start while "First" is set.
+    if (start.welcome)
         m_parts.state.navigation().show_view(te::view_mode::about);
 }
 

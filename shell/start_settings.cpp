@@ -42,6 +42,9 @@ start_settings load_start_settings(platform::registry& store, settings& values, 
         if (auto address = store.read_string(nullptr, "Address"))
             out.address = std::move(*address);
     }
+    // "First" stays set until the version check has sent it: until then
+    // every start opens on the welcome page, the first one included.
+    out.welcome = values.first.load();
     ++values.instantiations;
     return out;
 }

@@ -25,6 +25,7 @@ class settings;
 
 struct start_settings {
     bool first_run = false;
+    bool welcome = false;                      // the "First" setting is still set: the about page greets the start
     std::string address;                       // the search to open; may be empty
     std::vector<folder_path> recent_folders;   // first run only, in display order
     std::string keyring_notice;                // told at the start when no keyring takes a credential of the file

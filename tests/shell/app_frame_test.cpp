@@ -270,29 +270,23 @@ TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
     EXPECT_EQ(r.frame.render().geometry().left(), 0);
 }
 
-TEST_F(AppFrame, AnErrorShowsItsDialogAndTheWindowStays)
+TEST_F(AppFrame, AFatalErrorClosedByTheWindowManagerStillClosesTheWindow)
 {
     run r(*this, nullptr);
     r.frame.open();
-    r.frame.post_error("Thumbnail database cannot be opened.");
-    // The dialog runs in the modal loop, which keeps serving the queue: a
-    // task posted once the dialog shows reads and closes it.
-    QString shown;
+    r.frame.post_fatal_error("Thumbnail database cannot be opened. disk I/O error");
+    // The pop-up runs in the modal loop, which keeps serving the queue: a
+    // task posted once it shows closes it as the window manager would.
     bool dismissed = false;
     test_support::on_dialog_shown watch([&](QWidget* dialog) {
-        r.services.ui_queue.enqueue([&shown, &dismissed, dialog] {
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                shown += label->text() + "|";
+        r.services.ui_queue.enqueue([&dismissed, dialog] {
             dialog->close();
             dismissed = true;
         });
     });
-    pump_until([&] { return dismissed; });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shown, "Tessavorin ERROR|Thumbnail database cannot be opened.|"
-                     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.|");
-    EXPECT_TRUE(r.frame.isVisible()) << "browsing goes on";
-    EXPECT_FALSE(context.is_closing());
+    pump_until([&] { return dismissed && !r.frame.isVisible(); });
+    EXPECT_TRUE(dismissed);
+    EXPECT_FALSE(r.frame.isVisible()) << "the program ends the normal way";
 }
 
 // A left press and release at the centre of button `index` of `bar`.

@@ -36,12 +36,16 @@
 #include "platform/virtual_keys.h"
 #include "shell/search_edit.h"
 #include "shell/settings_values.h"
+#include "shell/start_settings.h"
 #include "shell/version_check.h"
 #include "views/indexing_panels.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
 #include "views/edit_view.h"
 #include "shell/edit_content.h"
+#include "ui/label.h"
+#include "ui/message_popup.h"
+#include "ui/title.h"
 #include "ui/ui_elements.h"
 #include "render/paint_helpers.h"
 #include "frame_fixtures.h"
@@ -62,6 +66,7 @@
 #include <QCursor>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -256,6 +261,7 @@ TEST_P(FirstStart, TheWelcomePageLeavesTheKeysToTheGrid)
     const bool by_enter = GetParam();
     te::start_settings start;
     start.first_run = true;
+    start.welcome = true;
     te::app_frame frame({context, values, content.run(), content.delegate(), updates, nullptr, start}, photos, false, false);
     content.attach(frame);
     frame.open();
@@ -296,6 +302,34 @@ TEST_P(FirstStart, TheWelcomePageLeavesTheKeysToTheGrid)
 
 INSTANTIATE_TEST_SUITE_P(LeftBy, FirstStart, testing::Bool(),
                          [](const auto& info) { return info.param ? "Enter" : "ClickOnOK"; });
+
+// A later start reads "First" from the settings file: while it is still set
+// (the version check never sent it) the welcome page greets the start
+// again; once cleared the start opens on the grid.
+TEST_F(FrameContent, TheWelcomePageFollowsTheStoredFirstSetting)
+{
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "First=1" : "First=0");
+        {
+            platform::registry earlier;
+            ASSERT_TRUE(earlier.write_dword(nullptr, "First", first ? 1 : 0));
+            ASSERT_TRUE(earlier.save());
+        }
+        platform::registry store;
+        ASSERT_FALSE(store.created()) << "a second start";
+        te::app_context own{std::make_unique<platform::null_secret_backend>()};
+        te::settings loaded;
+        const te::start_settings start = te::load_start_settings(store, loaded, own.secrets, volumes);
+        te::frame_content run{{own, values, audio, volumes, te::folder_path(home / "data"),
+                               te::folder_path(home / "cache")}, /*seed=*/7};
+        te::app_frame frame({own, values, run.run(), run.delegate(), updates, nullptr, start}, photos, false, false);
+        run.attach(frame);
+        frame.open();
+        pump_until([&] { return run.state().selection().items().files.size() == 2; });
+        EXPECT_EQ(run.state().navigation().shown_view(), first ? te::view_mode::about : te::view_mode::items);
+        frame.close();
+    }
+}
 
 // The header's toggle lays its group out again at once: one detail row per
 // item across the grid, each with its columns measured.
@@ -710,7 +744,26 @@ TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
     frame.close();
 }
 
-TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsShown)
+// The texts of the pop-up `dialog` shows, "|" after each, and its Close.
+QString popup_texts(QWidget* dialog, QPushButton** close)
+{
+    QString texts;
+    auto* popup = dynamic_cast<ui::messge_popup*>(dialog);
+    if (!popup)
+        return texts;
+    for (const std::shared_ptr<ui::control_base>& control : popup->host().controls()) {
+        if (const auto* title = dynamic_cast<const ui::Title*>(control.get()))
+            texts += QString::fromStdString(title->text()) + "|";
+        else if (const auto* label = dynamic_cast<const ui::Label*>(control.get()))
+            texts += QString::fromStdString(label->text()) + "|";
+    }
+    for (QPushButton* button : popup->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Close"))
+            *close = button;
+    return texts;
+}
+
+TEST_F(FrameContent, ADatabaseThatCannotBeOpenedEndsTheProgramOnceThePopUpIsClosed)
 {
     // A data folder that is a file: no database can be made there, whoever
     // runs the test.
@@ -720,16 +773,30 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
     te::app_frame frame({context, values, broken.run(), broken.delegate(), updates}, photos, false, false);
     broken.attach(frame);
     QString shown;
+    bool window_disabled = false;
+    bool closed = false;
     test_support::on_dialog_shown watch([&](QWidget* dialog) {
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            shown += label->text() + "|";
-        broken.run().ui_queue.enqueue([dialog] { dialog->close(); });
+        // Read and closed from the pop-up's own loop, once it is laid out.
+        broken.run().ui_queue.enqueue([&, dialog] {
+            QPushButton* close = nullptr;
+            shown = popup_texts(dialog, &close);
+            window_disabled = !frame.isEnabled();
+            if (close) {
+                close->click();
+                closed = true;
+            }
+        });
     });
     frame.open();
-    pump_until([&] { return broken.state().selection().items().files.size() == 2 && !shown.isEmpty(); });
-    EXPECT_NE(shown.indexOf("Thumbnail database cannot be opened."), -1) << shown.toStdString();
-    EXPECT_TRUE(frame.isVisible());
-    frame.close();
+    pump_until([&] { return closed && !frame.isVisible(); });
+    ASSERT_TRUE(closed) << "the pop-up has its Close";
+    const QString lead = "Tessavorin ERROR|Tessavorin has a serious problem and cannot continue.|"
+                         "Thumbnail database cannot be opened. ";
+    EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
+    EXPECT_GT(shown.size(), lead.size() + 1) << "the system's reason follows: " << shown.toStdString();
+    EXPECT_TRUE(window_disabled) << "the window waits under the pop-up";
+    EXPECT_FALSE(frame.isVisible()) << "Close closes the window the normal way";
+    EXPECT_TRUE(context.is_closing()) << "the run's threads are told to end";
 }
 
 TEST_F(FrameContent, TheGridTakesTheSettingsSavedByTheLastRun)
@@ -831,6 +898,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         platform::registry store;
         te::start_settings start;
         start.first_run = true;
+        start.welcome = true;
         start.recent_folders = {te::folder_path(photos)};
         te::app_frame frame({context, values, content.run(), content.delegate(), updates, &store, start}, photos, false, false);
         content.attach(frame);

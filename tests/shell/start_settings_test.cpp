@@ -50,6 +50,7 @@ TEST_F(StartSettings, TheFirstRunKeepsDefaultsAndStartsInPictures)
     values.volume = 5;  // not a default: proves nothing was loaded over it
     const te::start_settings start = te::load_start_settings(store, values, secrets, volumes);
     EXPECT_TRUE(start.first_run);
+    EXPECT_TRUE(start.welcome) << "\"First\" starts set";
     EXPECT_EQ(start.address, home / "Photos");
     EXPECT_EQ(start.recent_folders,
               (std::vector<te::folder_path>{te::folder_path(home / "Music"), te::folder_path(home / "Photos")}));
