@@ -16,7 +16,7 @@ namespace {
 constexpr int title_font = 1;
 constexpr const char* explanation =
     "Tessavorin indexes your photos and videos to enable searching and duplicate detection. You can choose what "
-    "is indexed in settings.";
+    "is indexed in settings (press F6).";
 
 render::color indexing_grey(float alpha)
 {

@@ -211,8 +211,8 @@ ui::control_list settings_view::indexing_controls(control_maker& make, settings_
         m_location_pickers[i] = bound(ui::make_folder_picker(page, v.index_paths[i]));
         indexing.push_back(m_location_pickers[i]);
     }
-    indexing.push_back(label("Local locations can be folders on any mounted drive; removable and network drives are "
-                             "searched while they are mounted."));
+    indexing.push_back(label("Local locations can either be drives, folders or device labels. Labels can be useful for "
+                             "removable or network devices because the folder a device is mounted at can change."));
     return indexing;
 }
 

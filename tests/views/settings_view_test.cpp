@@ -8,6 +8,7 @@
 #include "ui/choices.h"
 #include "ui/composite_inputs.h"
 #include "ui/control_host.h"
+#include "ui/label.h"
 #include "ui/sliders.h"
 #include "ui/title.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QWidget>
+#include <algorithm>
 
 #include <string>
 #include <thread>
@@ -70,6 +72,33 @@ TEST(SettingsView, SectionsBecomeLinksAndMissingSyncFoldersOfferNoSwitch)
     rig.view.deactivate();
     rig.activate();
     EXPECT_EQ(link_titles(rig.view).size(), 10u) << "a second activation adds no links";
+}
+
+// The texts of the labels in `controls` and under their headings.
+void collect_labels(const ui::control_list& controls, std::vector<std::string>& out)
+{
+    for (const auto& control : controls) {
+        if (const auto* label = dynamic_cast<const ui::Label*>(control.get()))
+            out.push_back(label->text());
+        else if (const auto* title = dynamic_cast<const ui::Title*>(control.get()))
+            collect_labels(title->children, out);
+    }
+}
+
+// The custom locations take volume labels too (a removable drive is indexed
+// wherever it is mounted): the page says so under the pickers.
+TEST(SettingsView, TheLocationsHelpNamesDeviceLabels)
+{
+    page_rig rig;
+    rig.activate();
+    std::vector<std::string> labels;
+    collect_labels(rig.view.page()->controls(), labels);
+    const auto starts = [&](const std::string& lead) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const std::string& text) { return text.rfind(lead, 0) == 0; });
+    };
+    EXPECT_TRUE(starts("Local locations can either be drives, folders or device labels. Labels can be useful for "
+                       "removable or network devices"));
 }
 
 TEST(SettingsView, ControlsWriteTheSettingsAtOnce)

@@ -232,6 +232,9 @@ TEST_F(IndexingPanel, ShowsWhileIndexingAndItsLinksAct)
 
     auto& entries = panel.elements().entries;
     ASSERT_EQ(entries.size(), 7u);
+    const auto* told = dynamic_cast<const ui::ui_element_text_view*>(entries[2].view.get());
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().ends_with("You can choose what is indexed in settings (press F6).")) << told->text();
     entries[4].on_click();
     EXPECT_TRUE(m_progress.index_later.load()) << "Please index later";
     entries[6].on_click();
