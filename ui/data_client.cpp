@@ -62,14 +62,15 @@ platform::result<std::string> save_picture_as_new(const QImage& picture, const s
     buffer.open(QIODevice::WriteOnly);
     if (picture.isNull() || !picture.save(&buffer, "PNG"))
         return saved_name::failure(EINVAL, "paste: the picture cannot be saved as a PNG");
-    for (int n = 1; n <= max_names; ++n) {
-        const std::string name = (n == 1 ? base : base + std::to_string(n)) + ".png";
+    // `base`, then `base` with 1, 2 … appended.
+    for (int n = 0; n < max_names; ++n) {
+        const std::string name = (n == 0 ? base : base + std::to_string(n)) + ".png";
         const platform::io_result saved = write_new(fs, te::folder_path(folder).combine(name).str(), png);
         if (saved)
             return name;
         // A taken name, or a failed write on the plain name, moves on to
         // the next name; a failed write on a numbered name ends it.
-        if (saved.error != EEXIST && n > 1)
+        if (saved.error != EEXIST && n > 0)
             return saved_name::failure(saved);
     }
     return saved_name::failure(EEXIST, "paste: every name for " + base + ".png is taken");

@@ -141,20 +141,20 @@ TEST(DataObjects, PastedPicturesTakeTheFirstFreeName)
 {
     temp_folder folder;
     folder.write("Pasted.png", "taken");
-    folder.write("Pasted2.png", "taken");
+    folder.write("Pasted1.png", "taken");
     QMimeData pasted;
     pasted.setData(ui::png_format, png_of(sample_picture()));
     told user;
     ui::data_client client(pasted, user.sink());
     const auto second = client.paste_picture(folder.path(), "Pasted");
     ASSERT_TRUE(second) << second.text();
-    EXPECT_EQ(*second, "Pasted3.png") << "numbers start at 2; a taken one is skipped";
+    EXPECT_EQ(*second, "Pasted2.png") << "numbers start at 1; a taken one is skipped";
     EXPECT_EQ(read_file(folder / "Pasted.png"), "taken") << "nothing is overwritten";
-    EXPECT_EQ(read_file(folder / "Pasted2.png"), "taken");
-    EXPECT_EQ(QImage(QString::fromStdString(folder / "Pasted3.png")).size(), QSize(40, 30));
+    EXPECT_EQ(read_file(folder / "Pasted1.png"), "taken");
+    EXPECT_EQ(QImage(QString::fromStdString(folder / "Pasted2.png")).size(), QSize(40, 30));
     const auto third = client.paste_picture(folder.path(), "Pasted");
     ASSERT_TRUE(third) << third.text();
-    EXPECT_EQ(*third, "Pasted4.png");
+    EXPECT_EQ(*third, "Pasted3.png");
     EXPECT_TRUE(user.messages.empty());
 
     platform::faulty_write_fs full(platform::write_fault::disk_full, 10);
@@ -162,12 +162,20 @@ TEST(DataObjects, PastedPicturesTakeTheFirstFreeName)
     EXPECT_EQ(user.messages, std::vector<std::string>{"Tessavorin: Failed to save image."});
     struct stat info;
     EXPECT_NE(::stat((folder / "Dropped.png").c_str(), &info), 0) << "no torn picture is left";
-    EXPECT_NE(::stat((folder / "Dropped2.png").c_str(), &info), 0);
+    EXPECT_NE(::stat((folder / "Dropped1.png").c_str(), &info), 0);
 
     QMimeData text_only;
     text_only.setText("words");
     EXPECT_EQ(ui::data_client(text_only, user.sink()).paste_picture(folder.path(), "Pasted").error().error, ENODATA);
     EXPECT_EQ(user.messages.size(), 1U) << "no picture offered, nothing told";
+
+    // 99 names at most: the plain one and 1 to 98.
+    temp_folder crowded;
+    crowded.write("b.png", "taken");
+    for (int n = 1; n <= 98; ++n)
+        crowded.write("b" + std::to_string(n) + ".png", "taken");
+    EXPECT_EQ(client.paste_picture(crowded.path(), "b").error().error, EEXIST);
+    EXPECT_NE(::stat((crowded / "b99.png").c_str(), &info), 0) << "no hundredth name";
 }
 
 TEST(DataObjects, PastedFilesAreCopiedOrMovedWithoutReplacing)
