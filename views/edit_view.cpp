@@ -13,6 +13,7 @@
 #include "views/edit_panel.h"
 #include "views/edit_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -24,8 +25,10 @@ constexpr render::color accent{50 / 255.0f, 153 / 255.0f, 238 / 255.0f, 1};
 constexpr render::color black{0, 0, 0, 1};
 constexpr render::color grey{0.2f, 0.2f, 0.2f, 1};
 constexpr render::color white{1, 1, 1, 1};
-constexpr render::color label_text{17 / 255.0f, 17 / 255.0f, 17 / 255.0f, 1};
-constexpr render::color name_text{221 / 255.0f, 221 / 255.0f, 221 / 255.0f, 1};
+// The light grey of texts over the dark view: the file name, and the crop
+// size above the crop, which lies on the darkened surround or the view's
+// own dark background.
+constexpr render::color light_text{221 / 255.0f, 221 / 255.0f, 221 / 255.0f, 1};
 constexpr int grid_straightening = 150;
 
 float alpha(int opacity)
@@ -309,9 +312,12 @@ void edit_view::render_photo(render::canvas& target, int f)
     }
     char label[100];
     std::snprintf(label, sizeof label, "%dx%d", static_cast<int>(m_marks.size.x), static_cast<int>(m_marks.size.y));
+    // 20 pixels above the crop, taller where a larger font's line needs it
+    // (a line that does not fit its box is not drawn).
     const int left = (s.left + s.right - 200) / 2;
-    target.draw_text(label, {left, s.top - 20, left + 200, s.top}, 0, ui::align_center,
-                     label_text.with_alpha(alpha(f)));
+    const int height = std::max(20, target.font(0).line_height());
+    target.draw_text(label, {left, s.top - height, left + 200, s.top}, 0, ui::align_center,
+                     light_text.with_alpha(alpha(f)));
 }
 
 void edit_view::render_other(render::canvas& target, int f)
@@ -326,7 +332,7 @@ void edit_view::render_other(render::canvas& target, int f)
     target.draw_texture(m_texture, r, {0, 0, m_texture.width(), m_texture.height()}, white.with_alpha(alpha(f)));
     const int line = target.font(1).line_height();
     target.draw_text(m_file.name().c_str(), {0, r.bottom + 8, m_view_size.cx, r.bottom + 8 + line + 16}, 1,
-                     ui::align_center, name_text.with_alpha(alpha(f)));
+                     ui::align_center, light_text.with_alpha(alpha(f)));
 }
 
 }  // namespace te

@@ -8,6 +8,9 @@
 #include "edit_fixtures.h"
 #include "metadata/property_key.h"
 #include "platform/virtual_keys.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
+#include "render/resource_cache.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
 #include "ui/help.h"
@@ -120,6 +123,39 @@ TEST(EditViewTools, PhotoOffersHandlesAndTheSelection)
     ASSERT_NE(corner, nullptr);
     EXPECT_NE(inside, corner);
     EXPECT_EQ(rig.view.tool_at({marks.selection.right + 40, marks.selection.top + 40}), nullptr);
+}
+
+// The crop's size above the crop lies on the darkened surround or on the
+// view's dark background (17, 17, 17): it is drawn light enough to read, at
+// every font size (a large font's line is taller than the usual 20 pixels).
+TEST(EditViewDrawing, TheCropSizeReadsOverTheDarkSurround)
+{
+    for (const int font_size : {-13, -16, -21}) {
+        SCOPED_TRACE(font_size);
+        ui::set_font_size(font_size);
+        edit_rig rig;
+        rig.edit_host.item = photo_item();
+        rig.show();
+        ASSERT_TRUE(rig.view.photo_loaded());
+        render::canvas canvas;
+        canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
+        canvas.resize(400, 300);
+        canvas.begin_paint(0);
+        rig.view.render(canvas, nullptr);
+        constexpr float background = 17 / 255.0f;
+        int text_vertices = 0;
+        for (const render::batch& b : canvas.batches()) {
+            if (b.shader != render::pixel_shader::glyph && !canvas.is_line_atlas(b.view.get()))
+                continue;
+            for (const render::vertex& v : b.vertices) {
+                ++text_vertices;
+                const float lightness = (v.r + v.g + v.b) / 3;
+                EXPECT_GT(lightness - background, 0.5f) << "text colour " << v.r << ", " << v.g << ", " << v.b;
+            }
+        }
+        EXPECT_GT(text_vertices, 0) << "the size label is drawn";
+    }
+    ui::set_font_size(-16);
 }
 
 TEST(EditViewTools, SelectionDragMovesTheCropWithoutResizing)
