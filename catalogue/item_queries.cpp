@@ -405,7 +405,7 @@ void add_cloud_files(const cloud_entries& cloud, const search_matcher& matcher, 
         if (i + rows_ahead < cloud.size())
             cloud.properties(i + rows_ahead).prefetch();
         if (matcher.match(cloud.tested(i), cloud.properties(i), none, nullptr, &memo) != match_none)
-            summary.add_file(cloud.listed(i), cloud.properties(i));
+            summary.add_file(cloud.tested(i), cloud.properties(i));  // its file name tells the kind
     }
 }
 

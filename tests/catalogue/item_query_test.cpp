@@ -530,6 +530,14 @@ TEST_F(Query, CloudEntriesCountAsCopiesByTheirCurrentKeys)
     EXPECT_EQ(names(run("@audio")), (std::multiset<std::string>{"track.mp3", "clip.mp3"}));
     EXPECT_EQ(index.summary_of(te::search_t::parse("@audio")).items, 2);
     EXPECT_EQ(names(run("@photo")), (std::multiset<std::string>{"img_1.jpg"}));
+    // The counts by kind (a History entry's balloon) go by the file's name,
+    // not by the provider's id, which has no extension.
+    const te::item_summary all = index.summary_of(te::search_t::parse("@audio"));
+    EXPECT_EQ(all.audio, 2);
+    EXPECT_EQ(all.others, 0);
+    const te::item_summary photos = index.summary_of(te::search_t::parse("@photo"));
+    EXPECT_EQ(photos.photos, 1);
+    EXPECT_EQ(photos.others, 0);
 }
 
 // Many cloud entries are tested in parts on several threads; the items come
