@@ -35,11 +35,12 @@ inline bool is_corruption(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// The size of the file `path`; none when it does not exist or cannot be read.
+// The size of the file `path`; none when it does not exist, cannot be read
+// or is a folder (which is no cache file, not even an empty one).
 [[nodiscard]] inline std::optional<std::uint64_t> size_of(const std::string& path)
 {
     const auto info = platform::file_attributes_ex(path);
-    if (!info)
+    if (!info || (info->attributes & platform::attribute_directory))
         return std::nullopt;
     return info->size;
 }

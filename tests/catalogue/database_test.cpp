@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -704,6 +705,21 @@ TEST_F(Database, EmptyFileWhereTheCacheWasIsDamage)
     restart();
     EXPECT_EQ(run->db.take_salvage_notice(), "");
     EXPECT_EQ(run->db.load_item_flag("/a.jpg"), 1);
+}
+
+// A folder where the cache's file belongs is nobody's cache: it stays where
+// it is with what it holds, and the open fails with the system's reason.
+TEST_F(Database, AFolderWhereTheCacheBelongsIsLeftAndTheOpenFails)
+{
+    std::filesystem::create_directory(db_path());
+    dir.write("tessavorin_metadata_cache.db/kept.txt", "mine");
+    open();
+    EXPECT_FALSE(run->db.is_open());
+    EXPECT_EQ(run->db.open_failure(), db_path() + ": " + platform::io_result{EISDIR}.text());
+    EXPECT_EQ(run->db.take_salvage_notice(), "") << "no damaged file was found";
+    EXPECT_TRUE(std::filesystem::is_directory(db_path()));
+    EXPECT_TRUE(std::filesystem::exists(db_path() + "/kept.txt"));
+    EXPECT_FALSE(std::filesystem::exists(db_path() + ".corrupt"));
 }
 
 // A new database on a full disk: the cause is told and no empty file is
