@@ -42,6 +42,14 @@ std::string leaf_of(const std::string& path)
     return std::string(name_of(path));
 }
 
+// What a message calls `path`: its name, or the path itself where it has
+// none (the root folder).
+std::string subject_of(const std::string& path)
+{
+    std::string leaf = leaf_of(path);
+    return leaf.empty() ? path : leaf;
+}
+
 std::string join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -105,7 +113,7 @@ public:
 private:
     void fail(const std::string& path, std::string reason) { result.failures.push_back({path, std::move(reason)}); }
 
-    void fail(const std::string& path, io_result why) { fail(path, leaf_of(path) + ": " + why.text()); }
+    void fail(const std::string& path, io_result why) { fail(path, subject_of(path) + ": " + why.text()); }
 
     // The first number free for every member of each group of sources.
     void number_groups(const std::vector<std::string>& sources)
@@ -143,7 +151,7 @@ private:
         }
         const std::string real = real_path_of(source);
         if (real.empty() || is_same_or_inside(m_real_target, real)) {
-            fail(source, leaf_of(source) + " is the destination folder or holds it.");
+            fail(source, subject_of(source) + " is the destination folder or holds it.");
             return;
         }
         if (m_move && parent_of(real) == m_real_target) {
@@ -151,7 +159,7 @@ private:
             return;
         }
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) {
-            fail(source, leaf_of(source) + " is not a file or a folder.");
+            fail(source, subject_of(source) + " is not a file or a folder.");
             return;
         }
         const std::string name = leaf_of(source);

@@ -95,6 +95,10 @@ TEST(FileTransfer, MoveRefusesTheDestinationAndWhatHoldsIt)
     EXPECT_NE(into_itself.failures[0].reason.find("holds it"), std::string::npos);
     const platform::transfer_report onto_itself = platform::transfer_into({album}, album, false);
     EXPECT_EQ(onto_itself.failures.size(), 1U);
+    // The root folder has no name: the message names its path.
+    const platform::transfer_report the_root = platform::transfer_into({"/"}, album, false);
+    ASSERT_EQ(the_root.failures.size(), 1U);
+    EXPECT_EQ(the_root.failures[0].reason, "/ is the destination folder or holds it.");
     EXPECT_TRUE(exists(album + "/inner/a.jpg"));
 
     const std::string a = album + "/inner/a.jpg";
