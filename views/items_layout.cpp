@@ -267,6 +267,10 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
     // and the sizes their textures were made at.
     std::vector<group_place> previous = std::move(m_groups);
     m_gliding.clear();
+    // Measures kept from a pass at another font size are measured again.
+    const int font = metrics.font_height(0);
+    const bool font_changed = font != m_measured_font;
+    m_measured_font = font;
     std::unordered_map<const item_break*, std::size_t> index;
     const bool same_order = previous.size() == groups.size() &&
                             std::equal(groups.begin(), groups.end(), previous.begin(),
@@ -289,7 +293,7 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
             place = std::move(previous[found->second]);
         }
         place.group = group;
-        const bool items_changed = group->needs_layout.exchange(0) != 0;
+        const bool items_changed = (group->needs_layout.exchange(0) != 0) || font_changed;
         if (items_changed)
             place.columns.dirty = true;
         if (place.cells.size() != group->items.size())

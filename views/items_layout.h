@@ -90,7 +90,7 @@ struct grid_area {
     static grid_area of(int view_width, int item_splitter, int items_scale, bool scroll_strip);
 };
 
-// The columns of a detail group, measured once per group.
+// The columns of a detail group, measured once per group and font size.
 struct detail_columns {
     enum column { icon, disk, track, name, count, detail, duration, size, column_count };
 
@@ -282,6 +282,7 @@ private:
     int m_content_width = 0;
     int m_content_height = 0;
     int m_scroll_y = 0;
+    int m_measured_font = 0;  // the normal font's height the kept measures were taken at
 };
 
 }  // namespace te

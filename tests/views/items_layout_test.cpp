@@ -287,6 +287,43 @@ TEST_F(Layout, DetailRowsStackOneFontLineEach)
     EXPECT_GT(place.columns.widths[te::detail_columns::name], 0);
 }
 
+// Metrics whose texts grow with the font: `height` pixels a line, half of
+// that per character.
+class sized_metrics final : public te::items_metrics_i {
+public:
+    int height = 16;
+    int font_height(int kind) override { return kind == 0 ? height : height * 3 / 2; }
+    pix::sizei measure_text(std::string_view text, int kind, int, int width) override
+    {
+        if (text.empty())
+            return {};
+        const int full = static_cast<int>(text.size()) * (height / 2);
+        const int lines = (full + width - 1) / std::max(1, width);
+        return {std::min(full, width), lines * font_height(kind)};
+    }
+};
+
+// A font change measures the kept texts again, though no item changed: the
+// detail columns (a folder row's count and size) and the captions shown
+// under pictureless cells.
+TEST_F(Layout, AFontChangeMeasuresTheColumnsAndCaptionsAgain)
+{
+    sized_metrics metrics;
+    auto details = m_make.group({items_test::item("a.jpg", 200, 100), items_test::item("b.txt")}, te::display_details);
+    auto thumbnails = m_make.group({items_test::item("c.txt")});
+    std::vector<std::shared_ptr<te::item_break>> groups{details, thumbnails};
+    m_layout.layout(groups, inputs(1000, 1000), metrics);
+    const int size_before = m_layout.groups()[0].columns.measured[te::detail_columns::size];
+    const int caption_before = m_layout.groups()[1].cells[0].caption.title;
+    ASSERT_GT(size_before, 0);
+    ASSERT_GT(caption_before, 0);
+
+    metrics.height = 32;
+    m_layout.layout(groups, inputs(1000, 1000), metrics);
+    EXPECT_EQ(m_layout.groups()[0].columns.measured[te::detail_columns::size], 2 * size_before);
+    EXPECT_GT(m_layout.groups()[1].cells[0].caption.title, caption_before);
+}
+
 // Which columns survive fitting into a width, given their measured widths
 // (icon, disk, track, name, count, detail, duration, size).
 struct fit_case {
