@@ -29,6 +29,7 @@
 #include "views/edit_state.h"
 #include "views/edit_view.h"
 #include "support/dialog_watch.h"
+#include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -284,7 +285,8 @@ TEST_F(AppFrame, AFatalErrorClosedByTheWindowManagerStillClosesTheWindow)
             dismissed = true;
         });
     });
-    pump_until([&] { return dismissed && !r.frame.isVisible(); });
+    // Bounded: a window that stays open must fail the test, not hang it.
+    EXPECT_TRUE(test_support::pump_until([&] { return dismissed && !r.frame.isVisible(); }));
     EXPECT_TRUE(dismissed);
     EXPECT_FALSE(r.frame.isVisible()) << "the program ends the normal way";
 }

@@ -784,11 +784,14 @@ TEST_F(FrameContent, ADatabaseThatCannotBeOpenedEndsTheProgramOnceThePopUpIsClos
             if (close) {
                 close->click();
                 closed = true;
+            } else {
+                dialog->close();  // whatever it is, it must not hold the test
             }
         });
     });
     frame.open();
-    pump_until([&] { return closed && !frame.isVisible(); });
+    // Bounded: a window that stays open must fail the test, not hang it.
+    EXPECT_TRUE(pump_at_most([&] { return closed && !frame.isVisible(); }));
     ASSERT_TRUE(closed) << "the pop-up has its Close";
     const QString lead = "Tessavorin ERROR|Tessavorin has a serious problem and cannot continue.|"
                          "Thumbnail database cannot be opened. ";
