@@ -157,9 +157,9 @@ TEST_F(StateItemsDrops, APictureWithoutAFileBecomesANewPngNamedDropped)
     EXPECT_TRUE(m_actions.drop_picture(*data));
     EXPECT_TRUE(m_actions.drop_picture(*data));
     EXPECT_EQ(QImage(QString::fromStdString(m_shown / "Dropped.png")).size(), QSize(5, 4));
-    EXPECT_EQ(QImage(QString::fromStdString(m_shown / "Dropped2.png")).size(), QSize(5, 4))
+    EXPECT_EQ(QImage(QString::fromStdString(m_shown / "Dropped1.png")).size(), QSize(5, 4))
         << "the second takes the next free name";
-    EXPECT_EQ(m_b.state.navigation().pending_focus_name(), "Dropped2.png") << "focused once listed";
+    EXPECT_EQ(m_b.state.navigation().pending_focus_name(), "Dropped1.png") << "focused once listed";
     EXPECT_EQ(read(m_shown / "keep.txt"), "x");
 }
 
