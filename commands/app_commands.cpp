@@ -39,7 +39,8 @@ std::shared_ptr<command_i> app_commands::find(int id) const
 
 bool app_commands::invoke(int id)
 {
-    const scope_locked_inc running(m_state.context().jobs.commands_running);
+    const scope_locked_inc interacting(m_state.context().jobs.interaction_depth);
+    const scope_locked_inc running(m_state.context().jobs.command_depth);
     const auto command = find(id);
     if (!command)
         return false;

@@ -64,7 +64,9 @@ public:
     void show_options_menu(int button_id, const QRect& button, QWidget* parent) override
     {
         view_state& state = m_commands.state();
-        const scope_locked_inc running(state.context().jobs.commands_running);
+        // A tool bar's menu holds the pointer and the controls, not the
+        // slideshow: the command chosen from it raises the command depth.
+        const scope_locked_inc tracking(state.context().jobs.interaction_depth);
         try {
             switch (button_id) {
             case command_id::item_count_menu: item_count_menu(state, m_commands).show(parent, button, true); break;
@@ -85,7 +87,8 @@ public:
 
     void show_context_menu(int menu, const QPoint& point, QWidget* parent) override
     {
-        const scope_locked_inc running(m_commands.state().context().jobs.commands_running);
+        const scope_locked_inc interacting(m_commands.state().context().jobs.interaction_depth);
+        const scope_locked_inc running(m_commands.state().context().jobs.command_depth);
         taken_mnemonics taken;
         menu_entry entries = build_menu(menu, taken);
         if (entries.children.empty())

@@ -44,8 +44,13 @@ struct job_counters {
     std::atomic<std::int32_t> items_indexed{0};
     // Items written to the metadata database since start.
     std::atomic<std::int32_t> items_saved{0};
-    // Commands and pop-up menus in progress (the media controls stay shown).
-    std::atomic<std::int32_t> commands_running{0};
+    // Commands, tracked pop-up menus and context menus in progress: while
+    // above 0 the pointer and the media controls stay shown.
+    std::atomic<std::int32_t> interaction_depth{0};
+    // Commands and context menus in progress (not a tool bar's drop-down
+    // menu): while above 0 a slideshow or a playing item that reaches its
+    // end does not go on to the next item; the automatic run ends.
+    std::atomic<std::int32_t> command_depth{0};
     // Size of the metadata database file in bytes.
     std::atomic<std::int64_t> cache_size{0};
     // Live media release guards: while above 0 the shown search is not

@@ -125,7 +125,7 @@ bool media_playback::wants_timer() const
 
 bool media_playback::controls_visible() const
 {
-    if (m_window.idle_ticks() < controls_idle_ticks || m_context.jobs.commands_running.load() > 0)
+    if (m_window.idle_ticks() < controls_idle_ticks || m_context.jobs.interaction_depth.load() > 0)
         return true;
     if (m_media.shown_item() && m_media.shown_item()->kind == file_kind::audio)
         return true;
@@ -178,7 +178,7 @@ void media_playback::advance()
 {
     const item_summary& summary = m_selection.summary();
     const int view = m_navigation.shown_view();
-    const bool may_advance = m_context.jobs.commands_running.load() == 0 && m_media.shown_item() &&
+    const bool may_advance = m_context.jobs.command_depth.load() == 0 && m_media.shown_item() &&
                              (view == view_mode::items || view == view_mode::media) &&
                              summary.photos + summary.videos + summary.audio > 0;
     if (!may_advance) {

@@ -153,15 +153,27 @@ TEST_F(Slideshow, RepeatModeDecidesTheStep)
     }
 }
 
-TEST_F(Slideshow, NoStepWhileACommandRuns)
+// A running command or context menu (the command depth) ends the run; a
+// tool bar's menu alone (the interaction depth) lets it go on.
+TEST_F(Slideshow, NoStepWhileACommandRunsButStepsWhileAMenuIsOpen)
 {
-    b.state.media().start_slideshow();
-    b.options.auto_play = 1;
-    b.context.jobs.commands_running = 1;
-    ticks(25);
-    EXPECT_EQ(shown(), "a.jpg");
-    EXPECT_FALSE(b.state.media().slideshow());
-    b.context.jobs.commands_running = 0;
+    struct held {
+        std::atomic<std::int32_t> te::job_counters::*depth;
+        const char* after;
+        bool runs;
+    };
+    for (const held& c : {held{&te::job_counters::command_depth, "a.jpg", false},
+                          held{&te::job_counters::interaction_depth, "b.jpg", true}}) {
+        b.state.selection().select(b.state.selection().items().files[0], false, false);
+        b.state.media().start_slideshow();
+        b.options.auto_play = 1;
+        b.context.jobs.*c.depth = 1;
+        ticks(25);
+        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(b.state.media().slideshow(), c.runs);
+        b.context.jobs.*c.depth = 0;
+        b.state.media().stop_slideshow();
+    }
 }
 
 // A video shown and playing at its end (10 s): the clock reads 10 and its

@@ -175,9 +175,9 @@ TEST(ViewStateAccessors, ControlsStayVisibleForFortyTicksThenOnlyWhileBusy)
     b.state.window().count_idle_tick();
     EXPECT_FALSE(b.state.controls_visible());
 
-    b.context.jobs.commands_running = 1;  // a command or menu runs
+    b.context.jobs.interaction_depth = 1;  // a command or menu runs
     EXPECT_TRUE(b.state.controls_visible());
-    b.context.jobs.commands_running = 0;
+    b.context.jobs.interaction_depth = 0;
 
     b.state.window().set_main_window_disabled(true);  // a dialog is up
     EXPECT_TRUE(b.state.controls_visible());

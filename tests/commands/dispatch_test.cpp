@@ -48,22 +48,28 @@ TEST(Dispatch, AlwaysEnabledIdsOnToolbarsButNotInMenusWithoutCommand)
     EXPECT_FALSE(d.commands.enabled(40183));
 }
 
-// The run's count of running commands (what keeps the media controls shown
-// and a slideshow still) is raised for the command and lowered after a throw;
-// another run's count never moves.
+// The run's two depths (what keeps the media controls shown and what stops
+// a slideshow) are both raised for the command and lowered after a throw;
+// another run's never move.
 TEST(Dispatch, CountersRaisedDuringCommandAndLoweredAfterThrow)
 {
     commands_test::dispatch d;
     commands_test::dispatch other;
-    int seen = 0;
+    te::job_counters& jobs = d.world.context.jobs;
+    te::job_counters& other_jobs = other.world.context.jobs;
+    int seen_interaction = 0;
+    int seen_command = 0;
     int seen_other = 0;
     d.commands.set_command(40549, std::make_shared<counting_command>(true, [&] {
-        seen = d.world.context.jobs.commands_running.load();
-        seen_other = other.world.context.jobs.commands_running.load();
+        seen_interaction = jobs.interaction_depth.load();
+        seen_command = jobs.command_depth.load();
+        seen_other = other_jobs.interaction_depth.load() + other_jobs.command_depth.load();
         throw std::runtime_error("failed");
     }));
     EXPECT_THROW(d.commands.invoke(40549), std::runtime_error);
-    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen_interaction, 1);
+    EXPECT_EQ(seen_command, 1);
     EXPECT_EQ(seen_other, 0) << "each run counts its own commands";
-    EXPECT_EQ(d.world.context.jobs.commands_running.load(), 0);
+    EXPECT_EQ(jobs.interaction_depth.load(), 0);
+    EXPECT_EQ(jobs.command_depth.load(), 0);
 }

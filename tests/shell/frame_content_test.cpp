@@ -26,6 +26,7 @@
 #include "platform/removable_volumes.h"
 #include "render/canvas.h"
 #include "render/command_ids.h"
+#include "render/menu_ids.h"
 #include "render/recording_backend.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
@@ -54,6 +55,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
+#include "ui/message_popup.h"
 #include "ui/host_button.h"
 #include "ui/toolbar.h"
 #include "views/about_view.h"
@@ -70,6 +72,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -80,6 +83,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -1579,6 +1583,74 @@ TEST_F(FrameContent, TheViewersArrowBalloonNamesTheItemBeforeTheNewFocus)
     const std::vector<std::string> after = navigation_tip_texts(frame.tooltip());
     EXPECT_NE(std::find(after.begin(), after.end(), "b.jpg"), after.end()) << "the item now before the focus";
     EXPECT_EQ(std::find(after.begin(), after.end(), "a.jpg"), after.end());
+    content.set_commands(nullptr);
+    frame.close();
+}
+
+}  // namespace
+
+namespace {
+
+// A slideshow goes on to the next photo while a tool bar's menu is open (it
+// holds only the pointer and the controls), and ends when its delay passes
+// while a context menu or a command's dialog is open.
+TEST_F(FrameContent, ASlideshowGoesOnUnderAToolbarMenuAndEndsUnderAContextMenuOrACommand)
+{
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+    values.slideshow_delay = 1;
+    values.auto_play = 1;
+    te::media_display& media = content.state().media();
+    struct seen {
+        std::string shown;
+        bool runs = false;
+        int controls = 0;
+    };
+    // Starts the slideshow on a.jpg, opens something modal with `open` and,
+    // inside its loop, ticks twice the delay, then closes what is open.
+    const auto ticked_under = [&](const std::function<void()>& open) {
+        content.state().selection().select(content.state().selection().items().files[0], false, false);
+        media.start_slideshow();
+        seen out;
+        const auto tick_and_close = [&] {
+            for (int tick = 0; tick < 2 * 8 + 1; ++tick)
+                content.delegate().timer_tick();
+            out.shown = media.shown_item() ? media.shown_item()->name.c_str() : "";
+            out.runs = media.slideshow();
+            out.controls = context.jobs.interaction_depth.load();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<ui::messge_popup*>(window); dialog && dialog->isVisible())
+                    dialog->host().close_dialog();
+        };
+        QTimer::singleShot(0, tick_and_close);
+        open();
+        media.stop_slideshow();
+        return out;
+    };
+    const QRect button(frame.geometry().topLeft() + QPoint(40, 10), QSize(24, 24));
+
+    const seen under_menu = ticked_under([&] { commands->show_options_menu(te::command_id::sort_menu, button, &frame); });
+    EXPECT_EQ(under_menu.shown, "b.jpg") << "the slideshow went on under the tool bar's menu";
+    EXPECT_TRUE(under_menu.runs);
+    EXPECT_EQ(under_menu.controls, 1) << "the menu keeps the controls shown";
+
+    const seen under_context =
+        ticked_under([&] { commands->show_context_menu(te::menu_id::media, button.center(), &frame); });
+    EXPECT_EQ(under_context.shown, "a.jpg") << "a context menu ends the slideshow";
+    EXPECT_FALSE(under_context.runs);
+
+    const seen under_command = ticked_under([&] { ASSERT_TRUE(commands->invoke(te::command_id::import_items)); });
+    EXPECT_EQ(under_command.shown, "a.jpg") << "a command's dialog ends the slideshow";
+    EXPECT_FALSE(under_command.runs);
+    EXPECT_EQ(context.jobs.interaction_depth.load() + context.jobs.command_depth.load(), 0);
     content.set_commands(nullptr);
     frame.close();
 }
