@@ -28,6 +28,7 @@
 #include "ui/text_entries.h"
 #include "ui/title.h"
 
+#include <cerrno>
 #include <exception>
 
 namespace te {
@@ -94,8 +95,8 @@ void convert_command::invoke(view_state& state)
                     [job](item_results& results) { return convert_files(job, results, results); });
 }
 
-// One file's copy at `output`; true when written.
-bool convert_one(const convert_job& job, const file_path& source, const file_path& output, status_i& status)
+// One file's copy at `output`; a failure carries its cause.
+platform::result<void> convert_one(const convert_job& job, const file_path& source, const file_path& output, status_i& status)
 {
     if (file_type::find(source.name().c_str()).kind != file_kind::photo) {
         av_converter converter;
@@ -104,13 +105,13 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         converter.quality = job.quality;
         converter.ledger = job.ledger;
         converter.hardware = job.hardware;
-        return converter.convert(source, status, platform::system_write_fs()).ok();
+        return converter.convert(source, status, platform::system_write_fs());
     }
     pix::codecs pictures;
     pix::image_edits edits;
     edits.resize_width = job.limit;
     edits.resize_height = job.limit;
-    return pictures.save_edited(source, output, edits, convert_quality(job)).ok();
+    return pictures.save_edited(source, output, edits, convert_quality(job));
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ std::optional<file_path> convert_files(const convert_job& job, results_i& result
             return convert_one(job, source, output, status);
         } catch (const std::exception& error) {
             log_exception(worker_place, error);
-            return false;
+            return platform::result<void>::failure(EIO, error.what());
         }
     };
     return write_copies(job.files, wanted, write, results, status);

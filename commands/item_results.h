@@ -45,8 +45,9 @@ public:
     void item_progress(std::string_view text, int number, int count, int position, int total) override;
 
     // Records `text` as failed with `system_text`, the error text of the
-    // failing call; the first such text is kept and stops the run.
-    void record_failure(std::string_view text, std::string_view system_text);
+    // failing call; the first such text is kept, heads the summary and
+    // stops the run (is_cancelled turns true).
+    void record_failure(std::string_view text, std::string_view system_text) override;
     // Sets the number of items the run expects (known only once it runs).
     void set_total(int total);
     // The user pressed Cancel. User-interface thread.

@@ -77,7 +77,7 @@ std::optional<file_path> resize_photos(const resize_job& job, results_i& results
     edits.resize_height = job.size;
     const auto wanted = [&](const file_path& photo) { return file_path(job.destination, photo.name().c_str()); };
     const auto write = [&](const file_path& photo, const file_path& output) {
-        return pictures.save_edited(photo, output, edits, job.quality).ok();
+        return pictures.save_edited(photo, output, edits, job.quality);
     };
     return write_copies(job.files, wanted, write, results, status);
 }

@@ -115,11 +115,14 @@ void rotate_photos(const std::vector<file_path>& files, bool clockwise, int qual
         results.start_item(name);
         pix::codecs pictures;  // each photo on a set of its own
         prop::set properties;
-        bool turned = false;
-        if (const auto picture = pictures.load_image(photo, properties)) {
-            turned = pictures.save_edited(photo, photo, quarter_turn(*picture, properties, clockwise), quality).ok();
-        }
-        results.record_success(name, turned);
+        const platform::result<pix::image> picture = pictures.load_image(photo, properties);
+        const platform::result<void> turned =
+            picture ? pictures.save_edited(photo, photo, quarter_turn(*picture, properties, clockwise), quality)
+                    : platform::result<void>::failure(picture);
+        if (turned)
+            results.record(name, item_outcome::processed);
+        else
+            results.record_failure(name, turned.text());
         if (status.is_cancelled())
             break;
     }

@@ -36,10 +36,13 @@ std::optional<file_path> write_copies(const std::vector<file_path>& files, const
         const auto output = named ? outputs.claim(source, *named) : std::nullopt;
         if (named && !output) {
             results.record(name + ": " + destination_is_original, item_outcome::failed);
+        } else if (!output) {
+            results.record(name, item_outcome::failed);
+        } else if (const platform::result<void> written = write(source, *output); !written) {
+            results.record_failure(name, written.text());
         } else {
-            const bool written = output && write(source, *output);
-            results.record_success(name, written);
-            if (written && !first)
+            results.record(name, item_outcome::processed);
+            if (!first)
                 first = *output;
         }
         if (status.is_cancelled())

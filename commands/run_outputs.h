@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/file_path.h"
+#include "platform/result.h"
 
 #include <functional>
 #include <optional>
@@ -33,12 +34,13 @@ private:
 
 // Where a source's copy goes (none: the source has no copy of this kind).
 using output_name_fn = std::function<std::optional<file_path>(const file_path& source)>;
-// Writes the copy of `source` at `output`; true when written.
-using copy_writer_fn = std::function<bool(const file_path& source, const file_path& output)>;
+// Writes the copy of `source` at `output`; a failure carries its cause.
+using copy_writer_fn = std::function<platform::result<void>(const file_path& source, const file_path& output)>;
 
 // One copy of each of `files`, named by `wanted` and claimed through one
 // run_outputs, written by `write`. Each file is one item of `results` (a
-// copy that would replace its source fails with destination_is_original);
+// copy that would replace its source fails with destination_is_original;
+// a copy not written fails with the writer's cause, which ends the run);
 // the run stops after the item during which `status` was cancelled and is
 // completed with no message. Returns the first copy written.
 [[nodiscard]] std::optional<file_path> write_copies(const std::vector<file_path>& files, const output_name_fn& wanted,

@@ -47,6 +47,14 @@ public:
     virtual void record(std::string_view text, item_outcome outcome) = 0;
     // `record` with processed when `ok`, failed otherwise.
     virtual void record_success(std::string_view text, bool ok) = 0;
+    // Item `text` failed with `reason`, the failing call's error text. A
+    // collector that shows a summary keeps the first reason as the run's
+    // message, which also ends the run; this one records a plain failure.
+    virtual void record_failure(std::string_view text, std::string_view reason)
+    {
+        (void)reason;
+        record(text, item_outcome::failed);
+    }
     // True once any item was recorded as failed.
     virtual bool has_failures() = 0;
     // The run has finished; `text` is its closing message (may be empty).

@@ -114,6 +114,7 @@ public:
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
+    const std::string& text() const { return m_text; }
     int first() const { return m_first; }
     const pix::recti& text_rect() const { return m_text_rect; }
     const pix::recti& first_bar() const { return m_first_bar; }

@@ -22,6 +22,7 @@
 #include "support/exiftool.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "ui/display_controls.h"
 #include "web/pdf_file.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,8 @@ TEST(RotateRun, AnticlockwiseTurnsBackAndAFileThatDoesNotLoadFails)
     te::rotate_photos({photo, te::file_path(folder / "broken.jpg")}, /*clockwise=*/false, 90, run, run);
     EXPECT_EQ(size_of(photo.str()), std::make_pair(48, 32));
     EXPECT_EQ(run.failed, std::vector<std::string>{"broken.jpg"});
+    ASSERT_EQ(run.reasons.size(), 1u) << "the failure comes with its cause";
+    EXPECT_FALSE(run.reasons[0].empty());
     EXPECT_EQ(read_bytes(folder / "broken.jpg"), "not a picture");
 }
 
@@ -395,4 +398,43 @@ TEST(ResizeCommand, ShowResultsShowsTheFolderWrittenAndOnlyThen)
         EXPECT_EQ(resize_test_shown_after(world, photo, folder.path(), /*show=*/true), "")
             << "nothing written (the photo's own folder): the view stays";
     }
+}
+
+// A resize of a broken photo and a good one stops at the broken one: the
+// failing call's error text heads the summary, the good photo is never
+// written, and the pop-up stays open with the summary.
+TEST(ResizeCommand, ABrokenPhotoStopsTheRunAndItsReasonHeadsTheSummary)
+{
+    test_support::temp_folder folder;
+    const std::string broken = folder / "a-broken.jpg";
+    write_bytes(broken, jpeg_bytes(64, 48).substr(0, 40));  // the header and no picture
+    const std::string good = photo_at(folder, "b-good.jpg", 64, 48).str();
+    browsing_test::browsing world;
+    file_commands_test::show_and_select(
+        world, {}, {file_commands_test::listed_file_item(broken), file_commands_test::listed_file_item(good)}, {0, 1});
+    world.options.show_results = false;
+    world.options.resize_size = 32;
+    world.options.change_texts([&](te::settings::texts& t) { t.out_folder = folder / "out"; });
+    int runs = 0;
+    std::string summary;
+    file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
+        if (++runs == 1)
+            return ui::id_ok;
+        world.async.run_all();
+        for (const auto& control : popup.host().controls())
+            if (const auto progress = std::dynamic_pointer_cast<ui::Progress>(control))
+                summary = progress->text();
+        return 0;
+    });
+    {
+        const ui::modal_loop_scope installed(world.context, loop);
+        te::make_command(te::command_id::resize, 'I')->invoke(world.state);
+    }
+    world.async.run_all();
+    EXPECT_FALSE(file_commands_test::exists(folder / "out/a-broken.jpg"));
+    EXPECT_FALSE(file_commands_test::exists(folder / "out/b-good.jpg")) << "the run stopped at the broken photo";
+    const std::size_t counts = summary.find("\n\n0 of 2 items were processed.\n\nFailed files: a-broken.jpg");
+    ASSERT_NE(counts, std::string::npos) << summary;
+    EXPECT_GT(counts, 0u) << "the reason comes first: " << summary;
+    EXPECT_EQ(summary.find('\n'), counts) << "the reason is one line: " << summary;
 }

@@ -35,6 +35,11 @@ public:
     {
         record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
     }
+    void record_failure(std::string_view text, std::string_view reason) override
+    {
+        reasons.emplace_back(reason);
+        record(text, te::item_outcome::failed);
+    }
     bool has_failures() override { return !failed.empty(); }
     void complete() override { ++completions; }
     void item_progress(std::string_view, int, int, int, int) override {}
@@ -56,6 +61,7 @@ public:
     std::vector<std::pair<std::string, te::item_outcome>> outcomes;
     std::vector<std::string> processed;
     std::vector<std::string> failed;
+    std::vector<std::string> reasons;  // the causes given with failures, in order
 };
 
 }  // namespace commands_test
