@@ -17,9 +17,12 @@
 #include "ui/tool_button.h"
 #include "ui/window_pos.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -61,6 +64,60 @@ protected:
 
 namespace {
 
+// Watches a completion list: a press outside it closes it and goes on to
+// what lies under the pointer (another field takes the focus, a button is
+// pressed), where the toolkit's completer would close the list and keep
+// the press to itself.
+class press_through_list final : public QObject {
+public:
+    explicit press_through_list(QWidget* list) : QObject(list), m_list(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_list || event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto& press = static_cast<const QMouseEvent&>(*event);
+        const QPoint at = press.globalPosition().toPoint();
+        if (m_list->rect().contains(m_list->mapFromGlobal(at)))
+            return false;
+        m_list->hide();
+        QWidget* under = widget_under(at);
+        if (!under || under == m_list || m_list->isAncestorOf(under))
+            return true;
+        // As a press of the window system's would: the focus first, where
+        // the widget takes it by a click, then the press itself.
+        for (QWidget* w = under; w && !w->isWindow(); w = w->parentWidget()) {
+            if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        }
+        QMouseEvent passed(QEvent::MouseButtonPress, under->mapFromGlobal(press.globalPosition()),
+                           press.globalPosition(), press.button(), press.buttons(), press.modifiers());
+        QCoreApplication::sendEvent(under, &passed);
+        return true;
+    }
+
+private:
+    // The widget at the screen point `at`: the window system's answer, else
+    // the child of the shown window that holds the point.
+    static QWidget* widget_under(QPoint at)
+    {
+        if (QWidget* found = QApplication::widgetAt(at))
+            return found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !window->geometry().contains(at))
+                continue;
+            QWidget* child = window->childAt(window->mapFromGlobal(at));
+            return child ? child : window;
+        }
+        return nullptr;
+    }
+
+    QWidget* m_list;
+};
+
 // Folder names complete as the user types; the model lists folders on its
 // own thread, so a slow folder never holds up typing.
 void complete_folders(QLineEdit* edit)
@@ -71,6 +128,8 @@ void complete_folders(QLineEdit* edit)
     folders->setRootPath(QString());
     completer->setModel(folders);
     edit->setCompleter(completer);
+    // Installed after the completer's own watch, so it is asked first.
+    new press_through_list(completer->popup());
 }
 
 }  // namespace

@@ -12,13 +12,18 @@
 #include "ui/display_controls.h"
 #include "ui/message_popup.h"
 #include "ui/tool_button.h"
+#include "support/event_pump.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+
 
 namespace {
 
@@ -292,6 +297,50 @@ TEST(ProgressPopup, ShowsTheBusyTextUntilItGoes)
         EXPECT_TRUE(progress.event().try_wait()) << "the event stays set for every waiter";
     }
     EXPECT_TRUE(shown.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A folder's completion list open under one field: a press on another
+// field closes the list and gives that field the focus (the typing goes
+// there), as a press anywhere does while no list is open.
+TEST(FolderPicker, APressOutsideTheCompletionListReachesTheFieldUnderIt)
+{
+    ui::control_host host;
+    std::string source;
+    std::string destination = "/tmp";
+    auto source_picker = std::make_shared<ui::folder_picker>(host, source);
+    auto destination_picker = std::make_shared<ui::folder_picker>(host, destination);
+    host.show_controls({destination_picker, source_picker}, 400);  // the list drops away from the other field
+    host.show();
+    host.activateWindow();
+    QLineEdit* typed = source_picker->window();
+    QLineEdit* other = destination_picker->window();
+    typed->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(host.focusWidget(), typed);
+    QCompleter* completer = typed->completer();
+    ASSERT_NE(completer, nullptr);
+    QWidget* list = completer->popup();
+    // The list of the file system's top ("/"), which needs no folder read.
+    const bool listed = test_support::pump_until([&] {
+        if (!list->isVisible()) {
+            completer->setCompletionPrefix(QString());
+            completer->complete();
+        }
+        return list->isVisible();
+    });
+    ASSERT_TRUE(listed) << completer->completionCount();
+
+    const QPoint at = other->mapToGlobal(other->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(list->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(host.focusWidget(), other) << "the press reached the destination field";
+
 }
 
 }  // namespace
