@@ -93,4 +93,18 @@ prop::metadata_edits edits_with_title(const std::string& title)
     return edits;
 }
 
+prop::metadata_edits setting(const prop::key* k, const std::string& text)
+{
+    prop::metadata_edits edits;
+    edits.values.set_string(k, text.c_str());
+    return edits;
+}
+
+prop::metadata_edits removing(const prop::key* k)
+{
+    prop::metadata_edits edits;
+    edits.removed.set_string(k, "-");
+    return edits;
+}
+
 }  // namespace writer_checks

@@ -44,4 +44,10 @@ std::string frame_digests(const std::string& path);
 // Edits built from a few values.
 prop::metadata_edits edits_with_title(const std::string& title);
 
+// An edit that sets the property `k` to `text`.
+prop::metadata_edits setting(const prop::key* k, const std::string& text);
+
+// An edit that removes the property `k`.
+prop::metadata_edits removing(const prop::key* k);
+
 }  // namespace writer_checks

@@ -23,6 +23,8 @@ using test_support::read_file;
 using test_support::temp_folder;
 using writer_checks::copy_fixture;
 using writer_checks::ffmpeg_tag;
+using writer_checks::removing;
+using writer_checks::setting;
 
 // exiftool's fields of `path` but those of the packet and the lengths a
 // write changes, and those named in `changed`.
@@ -39,20 +41,6 @@ long lines_of(const std::string& path, const std::string& field)
 {
     const std::vector<std::string> all = writer_checks::exiftool_fields(path, {});
     return std::count_if(all.begin(), all.end(), [&](const std::string& f) { return f.starts_with(field + " "); });
-}
-
-prop::metadata_edits setting(const prop::key* k, const std::string& text)
-{
-    prop::metadata_edits edits;
-    edits.values.set_string(k, text.c_str());
-    return edits;
-}
-
-prop::metadata_edits removing(const prop::key* k)
-{
-    prop::metadata_edits edits;
-    edits.removed.set_string(k, "-");
-    return edits;
 }
 
 // The Artist was written only as the packet's xmpDM:artist and the Comment

@@ -25,22 +25,10 @@ using test_support::read_file;
 using test_support::temp_folder;
 using writer_checks::copy_fixture;
 using writer_checks::ffmpeg_tag;
+using writer_checks::removing;
+using writer_checks::setting;
 
-prop::metadata_edits setting(const prop::key* k, const std::string& text)
-{
-    prop::metadata_edits edits;
-    edits.values.set_string(k, text.c_str());
-    return edits;
-}
-
-prop::metadata_edits removing(const prop::key* k)
-{
-    prop::metadata_edits edits;
-    edits.removed.set_string(k, "-");
-    return edits;
-}
-
-void write(const std::string& path, const prop::metadata_edits& edits)
+void write_edits(const std::string& path, const prop::metadata_edits& edits)
 {
     const auto result = prop::update_metadata(te::file_path(path), edits, {});
     ASSERT_TRUE(result.ok()) << result.text();
@@ -108,14 +96,14 @@ TEST(XmpInMedia, ATitleSetOnAnMp3IsWhatEveryReaderShowsAndItsRemovalBringsNoOldO
         const std::string path = copy_fixture(dir, c.fixture);
         const std::vector<std::string> others = fields_but(path, "Title");
 
-        write(path, setting(prop::title, "New title"));
+        write_edits(path, setting(prop::title, "New title"));
         EXPECT_EQ(ffmpeg_tag(path, "title"), "New title\n");
         EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "New title");
         for (const std::string& value : exiftool_values(path, "Title"))
             EXPECT_TRUE(value.ends_with("=New title")) << value;
         EXPECT_EQ(fields_but(path, "Title"), others);
 
-        write(path, removing(prop::title));
+        write_edits(path, removing(prop::title));
         EXPECT_EQ(ffmpeg_tag(path, "title"), "");
         EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "");
         for (const std::string& value : exiftool_values(path, "Title"))
@@ -156,11 +144,11 @@ TEST(XmpInMedia, EachId3TextSetOrRemovedIsWhatFfmpegAndTheProgramRead)
                 edits.values.set_pair(c.key, c.text[0] - '0', std::atoi(c.text + 2));
             else
                 edits.values.set_string(c.key, c.text);
-            write(path, edits);
+            write_edits(path, edits);
             EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), std::string(c.text) + "\n");
             EXPECT_EQ(writer_checks::read_back(path).text(c.key, false), c.text);
 
-            write(path, removing(c.key));
+            write_edits(path, removing(c.key));
             EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), "");
             EXPECT_EQ(writer_checks::read_back(path).text(c.key, false), "");
             EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "Song");
@@ -176,16 +164,16 @@ TEST(XmpInMedia, AnMp3RatingIsItsPopularimeter)
     const std::string path = copy_fixture(dir, "tagged.mp3");
     prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
-    write(path, edits);
+    write_edits(path, edits);
     EXPECT_EQ(writer_checks::read_back(path).get_int(prop::rating, 0), 4);
     const auto popularity = exiftool_values(path, "Popularimeter");
     ASSERT_EQ(popularity.size(), 1u);
     EXPECT_NE(popularity[0].find(" 196"), std::string::npos) << popularity[0];
 
-    write(path, removing(prop::rating));
+    write_edits(path, removing(prop::rating));
     EXPECT_EQ(writer_checks::read_back(path).get_int(prop::rating, 0), 0);
     edits.values.set_int(prop::rating, 2);
-    write(path, edits);
+    write_edits(path, edits);
     EXPECT_EQ(writer_checks::read_back(path).get_int(prop::rating, 0), 2);
 }
 
@@ -201,20 +189,20 @@ TEST(XmpInMedia, AnAviKeepsNoTitleAWriteReplacedOrRemoved)
     const std::string frames = writer_checks::frame_digests(path);
     const std::string long_title = "Secret place two " + std::string(6000, 'x');
 
-    write(path, setting(prop::title, "Secret place one"));
+    write_edits(path, setting(prop::title, "Secret place one"));
     EXPECT_EQ(ffmpeg_tag(path, "title"), "Secret place one\n");
     EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "Secret place one");
 
     // Too long for the room before the pictures, the list ends the file,
     // where exiftool and the program read it and FFmpeg reads no title.
-    write(path, setting(prop::title, long_title));
+    write_edits(path, setting(prop::title, long_title));
     EXPECT_EQ(exiftool_values(path, "Title"),
               (std::vector<std::string>{"[RIFF] Title=" + long_title, "[XMP-dc] Title=" + long_title}));
     EXPECT_EQ(ffmpeg_tag(path, "title"), "");
     EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), long_title);
     EXPECT_FALSE(holds(path, "Secret place one"));
 
-    write(path, removing(prop::title));
+    write_edits(path, removing(prop::title));
     EXPECT_EQ(ffmpeg_tag(path, "title"), "");
     EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "");
     EXPECT_FALSE(holds(path, "Secret place"));
@@ -253,7 +241,7 @@ TEST(XmpInMedia, ATiffsIptcFollowsTheEdit)
         SCOPED_TRACE(c.name);
         temp_folder dir;
         const std::string path = copy_fixture(dir, "iptc.tif");
-        write(path, c.edits);
+        write_edits(path, c.edits);
         const std::vector<std::string> expected =
             *c.expected ? std::vector<std::string>{std::string("[IPTC] ") + c.field + "=" + c.expected}
                         : std::vector<std::string>();
