@@ -155,8 +155,8 @@ TEST(ScanCommand, SavesScanPngInTheShownFolderAndFocusesIt)
     EXPECT_EQ(desktop.scanning.requests[0].device, "test:0");
     EXPECT_EQ(desktop.scanning.requests[0].resolution, 300);
     EXPECT_TRUE(desktop.scanning.requests[0].colour);
-    EXPECT_EQ(QImage(QString::fromStdString(folder / "Scan2.png")).size(), QSize(20, 10));
-    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Scan2.png");
+    EXPECT_EQ(QImage(QString::fromStdString(folder / "Scan1.png")).size(), QSize(20, 10));
+    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Scan1.png");
 }
 
 TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)

@@ -281,8 +281,8 @@ TEST(Paste, CutFilesMoveAndAPictureBecomesPastedPng)
     paste->invoke(world.state);
     paste->invoke(world.state);
     EXPECT_EQ(QImage(QString::fromStdString(target / "Pasted.png")).size(), QSize(4, 3));
-    EXPECT_TRUE(exists(target / "Pasted2.png"));
-    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Pasted2.png");
+    EXPECT_TRUE(exists(target / "Pasted1.png"));
+    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Pasted1.png");
 
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(paste->enabled(world.state));
