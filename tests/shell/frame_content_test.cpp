@@ -1591,6 +1591,30 @@ TEST_F(FrameContent, TheViewersArrowBalloonNamesTheItemBeforeTheNewFocus)
 
 namespace {
 
+// Runs `open`, which opens something modal; inside its first loop runs
+// `inside` once, then closes every menu and dialog that opens until `open`
+// returns (a command may show its dialog only after a loop of its own, such
+// as Import's look for drives).
+void run_closing_what_opens(const std::function<void()>& open, const std::function<void()>& inside)
+{
+    bool ran = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!ran) {
+            ran = true;
+            inside();
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<ui::messge_popup*>(window); dialog && dialog->isVisible())
+                dialog->host().close_dialog();
+    });
+    closer.start();
+    open();
+}
+
 // A slideshow goes on to the next photo while a tool bar's menu is open (it
 // holds only the pointer and the controls), and ends when its delay passes
 // while a context menu or a command's dialog is open.
@@ -1618,20 +1642,13 @@ TEST_F(FrameContent, ASlideshowGoesOnUnderAToolbarMenuAndEndsUnderAContextMenuOr
         content.state().selection().select(content.state().selection().items().files[0], false, false);
         media.start_slideshow();
         seen out;
-        const auto tick_and_close = [&] {
+        run_closing_what_opens(open, [&] {
             for (int tick = 0; tick < 2 * 8 + 1; ++tick)
                 content.delegate().timer_tick();
             out.shown = media.shown_item() ? media.shown_item()->name.c_str() : "";
             out.runs = media.slideshow();
             out.controls = context.jobs.interaction_depth.load();
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* dialog = dynamic_cast<ui::messge_popup*>(window); dialog && dialog->isVisible())
-                    dialog->host().close_dialog();
-        };
-        QTimer::singleShot(0, tick_and_close);
-        open();
+        });
         media.stop_slideshow();
         return out;
     };
