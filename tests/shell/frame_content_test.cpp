@@ -1637,15 +1637,19 @@ TEST_F(FrameContent, ASlideshowGoesOnUnderAToolbarMenuAndEndsUnderAContextMenuOr
         int controls = 0;
     };
     // Starts the slideshow on a.jpg, opens something modal with `open` and,
-    // inside its loop, ticks twice the delay, then closes what is open.
+    // inside its loop, ticks up to twice the delay, stopping at the first
+    // step (the frame's own timer may have ticked already: a second step
+    // would wrap round the two photos back to a.jpg), then closes what is
+    // open.
     const auto ticked_under = [&](const std::function<void()>& open) {
         content.state().selection().select(content.state().selection().items().files[0], false, false);
         media.start_slideshow();
         seen out;
         run_closing_what_opens(open, [&] {
-            for (int tick = 0; tick < 2 * 8 + 1; ++tick)
+            const auto shown = [&] { return std::string(media.shown_item() ? media.shown_item()->name.c_str() : ""); };
+            for (int tick = 0; tick < 2 * 8 + 1 && shown() == "a.jpg"; ++tick)
                 content.delegate().timer_tick();
-            out.shown = media.shown_item() ? media.shown_item()->name.c_str() : "";
+            out.shown = shown();
             out.runs = media.slideshow();
             out.controls = context.jobs.interaction_depth.load();
         });
