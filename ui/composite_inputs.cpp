@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -64,6 +65,42 @@ protected:
 
 namespace {
 
+// Hands the release of a press that was passed on to the widget that got
+// the press: the toolkit, which saw the press end at the closing list,
+// would otherwise drop the release, and a button pressed through the list
+// stayed down without a click. Catches the first release of `button` that
+// reaches a window, once, then goes.
+class release_to final : public QObject {
+public:
+    // Owned by `target`, so it goes with it when no release ever comes.
+    release_to(QWidget* target, Qt::MouseButton button) : QObject(target), m_target(target), m_button(button)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
+            return false;
+        const auto& release = static_cast<const QMouseEvent&>(*event);
+        if (release.button() != m_button)
+            return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        if (!m_target)
+            return false;
+        QMouseEvent passed(QEvent::MouseButtonRelease, m_target->mapFromGlobal(release.globalPosition()),
+                           release.globalPosition(), release.button(), release.buttons(), release.modifiers());
+        QCoreApplication::sendEvent(m_target, &passed);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    Qt::MouseButton m_button;
+};
+
 // Watches a completion list: a press outside it closes it and goes on to
 // what lies under the pointer (another field takes the focus, a button is
 // pressed), where the toolkit's completer would close the list and keep
@@ -96,6 +133,7 @@ protected:
         QMouseEvent passed(QEvent::MouseButtonPress, under->mapFromGlobal(press.globalPosition()),
                            press.globalPosition(), press.button(), press.buttons(), press.modifiers());
         QCoreApplication::sendEvent(under, &passed);
+        new release_to(under, press.button());
         return true;
     }
 

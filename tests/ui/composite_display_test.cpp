@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 
 namespace {
@@ -341,6 +342,54 @@ TEST(FolderPicker, APressOutsideTheCompletionListReachesTheFieldUnderIt)
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(host.focusWidget(), other) << "the press reached the destination field";
 
+}
+
+// A click on a button while a folder's completion list is open: the press
+// closes the list, and press and release together click the button (in
+// Import, a click on "Import" with the source's list open starts it).
+// Both reach the windows as the window system delivers them: the press to
+// the list, which holds the pointer, the release to the dialog under it.
+TEST(FolderPicker, AClickOnAButtonWhileTheCompletionListIsOpenClicksIt)
+{
+    ui::control_host host;
+    std::string source;
+    auto source_picker = std::make_shared<ui::folder_picker>(host, source);
+    host.show_controls({source_picker}, 400);
+    auto* button = new QPushButton("Import", &host);
+    button->setGeometry(150, host.height() + 160, 100, 30);
+    host.resize(host.width(), host.height() + 220);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    host.show();
+    host.activateWindow();
+    button->show();
+    QLineEdit* typed = source_picker->window();
+    typed->setFocus();
+    QApplication::processEvents();
+    QCompleter* completer = typed->completer();
+    ASSERT_NE(completer, nullptr);
+    QWidget* list = completer->popup();
+    const bool listed = test_support::pump_until([&] {
+        if (!list->isVisible()) {
+            completer->setCompletionPrefix(QString());
+            completer->complete();
+        }
+        return list->isVisible();
+    });
+    ASSERT_TRUE(listed) << completer->completionCount();
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    ASSERT_FALSE(list->geometry().contains(at)) << "the list leaves the button free";
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(list->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->windowHandle(), &press);
+    EXPECT_FALSE(list->isVisible());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(host.mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(host.windowHandle(), &release);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1) << "press and release clicked the button";
+    EXPECT_FALSE(button->isDown());
 }
 
 }  // namespace
