@@ -12,6 +12,8 @@
 #include "media/codecs.h"
 #include "media/image_edits.h"
 #include "metadata/file_type.h"
+#include "metadata/picture_size.h"
+#include "metadata/property_set.h"
 #include "platform/file_system.h"
 #include "platform/file_transfer.h"
 #include "platform/process.h"
@@ -45,6 +47,22 @@ bool is_jpeg_name(const std::string& name)
     for (char& c : extension)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return extension == ".jpg" || extension == ".jpeg" || extension == ".jpe";
+}
+
+// The box a copy of the photo `file` is fitted into: `limit`, or 0 (no
+// fitting) when the photo's header says it fits within the limit already,
+// so that a limit never enlarges a photo. A header that cannot be read
+// keeps the limit: the copy then fails and the file goes as it is.
+int reducing_limit(pix::codecs& codecs, const file_path& file, int limit)
+{
+    if (limit <= 0)
+        return 0;
+    pix::image picture;
+    prop::set properties;
+    if (!codecs.scan_metadata(file, picture, properties).ok() || properties.is_null(prop::dimensions))
+        return limit;
+    const auto [width, height] = prop::picture_size(properties);
+    return width > limit || height > limit ? limit : 0;
 }
 
 // A copy of `source` at `target` made with a byte copy; false on failure.
@@ -203,8 +221,9 @@ bool email_sender::attach_file(const file_path& file, bool zip, bool convert, in
 {
     const std::string own_name = file.name().c_str();
     const bool jpeg = is_jpeg_name(own_name);
-    const bool copy = (limit != 0 || (convert && !jpeg)) &&
-                      file_type::find(own_name.c_str()).kind == file_kind::photo;
+    const bool photo = file_type::find(own_name.c_str()).kind == file_kind::photo;
+    const int fitted = photo ? reducing_limit(*m_codecs, file, limit) : 0;
+    const bool copy = photo && (fitted != 0 || (convert && !jpeg));
     file_path sent = file;
     std::string name = own_name;
     if (copy) {
@@ -215,8 +234,8 @@ bool email_sender::attach_file(const file_path& file, bool zip, bool convert, in
             const std::string copy_name = unique_name(wanted);
             const file_path target(where + "/" + copy_name);
             pix::image_edits edits;
-            edits.resize_width = limit;
-            edits.resize_height = limit;
+            edits.resize_width = fitted;
+            edits.resize_height = fitted;
             if (m_codecs->save_edited(file, target, edits, quality).ok()) {
                 sent = target;
                 name = copy_name;

@@ -8,6 +8,9 @@
 #include "support/jpeg_bytes.h"
 #include "support/png_bytes.h"
 #include "web/email_sender.h"
+#include "media/codecs.h"
+#include "metadata/picture_size.h"
+#include "metadata/property_set.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,51 @@ TEST(EmailSender, ASizeLimitCopiesPhotosButNotVideos)
     EXPECT_EQ(attached.at("clip.mp4").str(), f.video);
     EXPECT_NE(attached.at("photo.jpg").str(), f.jpeg) << "a reduced copy";
     EXPECT_LT(read_file(attached.at("photo.jpg").str()).size(), read_file(f.jpeg).size());
+}
+
+// The width and height the header of the photo at `path` gives.
+std::pair<long long, long long> photo_size(const std::string& path)
+{
+    pix::codecs codecs;
+    pix::image picture;
+    prop::set properties;
+    if (!codecs.scan_metadata(te::file_path(path), picture, properties).ok())
+        return {0, 0};
+    const auto [width, height] = prop::picture_size(properties);
+    return {width, height};
+}
+
+// A size limit only ever reduces: a photo that fits within it goes as it
+// is, or converted at its own size, never enlarged to the limit.
+TEST(EmailSender, ASizeLimitNeverEnlargesAPhoto)
+{
+    struct limit_case {
+        const char* file;  // a 64 x 48 photo of sender_files
+        bool convert;
+        int limit;
+        bool sent_as_is;
+        std::pair<long long, long long> size;
+    };
+    const limit_case cases[] = {
+        {"photo.jpg", false, 100, true, {64, 48}},
+        {"photo.jpg", true, 64, true, {64, 48}},
+        {"screen.png", true, 100, false, {64, 48}},
+        {"screen.png", false, 100, true, {64, 48}},
+        {"photo.jpg", false, 32, false, {32, 24}},
+        {"screen.png", true, 32, false, {32, 24}},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.convert ? " converted" : "") + " limit " + std::to_string(c.limit));
+        sender_files f;
+        te::email_sender sender(f.outbox);
+        run_record run;
+        const std::string source = f.folder / ("shots/" + std::string(c.file));
+        sender.prepare_files(run, {te::file_path(source)}, false, c.convert, c.limit, 90);
+        ASSERT_EQ(sender.attachments().size(), 1u);
+        const std::string sent = sender.attachments().begin()->second.str();
+        EXPECT_EQ(sent == source, c.sent_as_is) << sent;
+        EXPECT_EQ(photo_size(sent), c.size);
+    }
 }
 
 TEST(EmailSender, ZipGivesOneArchiveWithEveryFileUnderAUniqueName)
