@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/shell_services.h"
 #include "shell/cloud_providers.h"
+#include "shell/product_site.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "ui/modal_loop.h"
@@ -185,6 +186,9 @@ oauth_setup settings_page_services::sign_in_setup()
         run.queue_ui([address] { (void)platform::open_web_address(address); });
     };
     setup.token_options = read_cloud_service_config(service_identifiers_path()).options;
+    // The answer page the browser shows links to the program's web site as
+    // the configuration names it.
+    setup.page_links.web_site = read_product_site(service_identifiers_path()).address;
     // Closing the window joins the workers, the sign-in's among them: it
     // must not wait for a browser then.
     setup.closing = &m_parts.run.exit_event();

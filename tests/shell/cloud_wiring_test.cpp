@@ -26,12 +26,14 @@
 #include "shell/app_frame.h"
 #include "shell/cloud_listing.h"
 #include "shell/cloud_providers.h"
+#include "shell/settings_page_services.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/modal_loop.h"
+#include "web/oauth_sign_in.h"
 #include "web/tls_test_server.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +289,20 @@ TEST_F(CloudWiring, TheDisplayShowsTheServicesRenditionOfAListedPhoto)
 
 // The accounts' run state (access tokens, address caches) belongs to the
 // settings it follows: a second run's settings start without the first's.
+// The page the browser shows at the end of a sign-in from the settings
+// page links to the program's web site as the configuration names it.
+TEST_F(CloudWiring, TheSignInsAnswerPageLinksToTheConfiguredSite)
+{
+    home.write("config/Tessavorin/services.conf",
+               test_support::read_file(home / "config/Tessavorin/services.conf") + "product_site = https://site.test/\n");
+    te::settings_page_services services({values, content.run(), {}, {}, [] { return static_cast<QWidget*>(nullptr); },
+                                         content.state().spelling(), context});
+    const te::web_response page = te::make_reply_page("<h1>hi</h1>", services.sign_in_setup().page_links);
+    EXPECT_NE(page.body.find("<a href = 'https://site.test'>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("'https://site.test/static/css/screen.css'"), std::string::npos);
+    EXPECT_EQ(page.body.find("tessavorin.org"), std::string::npos) << page.body;
+}
+
 TEST(CloudAccounts, EachRunsSettingsKeepTheirOwnAccountStates)
 {
     const auto with_account = [](te::settings& values) {
