@@ -11,6 +11,7 @@
 #include "media/audio_output.h"
 #include "media/av_clock.h"
 #include "media/av_player.h"
+#include "render/media_canvas.h"
 #include "shell/media_queues.h"
 #include "shell/settings_values.h"
 #include "catalogue/item_index_state.h"
@@ -216,6 +217,40 @@ struct playing_state {
         now += seconds;
         if (device.is_open())
             device.play(static_cast<std::size_t>(seconds * device.rate()) * 4);
+    }
+
+    // Shows `files` in the items view and selects the first: the player is
+    // asked to open it. With `opened`, the player runs the open and what it
+    // posts back reaches the state.
+    void show(const std::vector<std::shared_ptr<te::file_item>>& files, bool opened = true)
+    {
+        te::item_set listed;
+        listed.files = files;
+        state.selection().show(listed, te::search_t{});
+        state.navigation().show_view(te::view_mode::items);
+        state.selection().select(listed.files.front(), false, false);
+        if (!opened)
+            return;
+        queues.run_commands(player);
+        async.run_ui();
+    }
+
+    // One pass of each of the player's threads: reading, pictures, sound.
+    void player_passes()
+    {
+        player.read_pass();
+        player.video_pass();
+        player.audio_pass();
+    }
+
+    // `seconds` pass and the display shows one frame: the player's passes,
+    // an animation tick at 60 Hz and the shown picture drawn at `size`.
+    void play_frame(double seconds, render::media_canvas& sink, pix::sizei size)
+    {
+        move_on(seconds);
+        player_passes();
+        state.playback().animation_tick(60);
+        state.playback().update_video_frame(sink, size);
     }
 };
 

@@ -44,14 +44,9 @@ protected:
         const std::string list = *s_folder / (std::string("list-") + name + ".txt");
         std::ofstream(list) << (listed ? (*s_folder / name) : std::string()) << "\n";
         p.context.crash_files.load(te::file_path(list));
-        te::item_set shown;
-        shown.files.push_back(browsing_test::make_file(name, s_folder->path()));
-        p.state.selection().show(shown, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(shown.files.front(), false, false);
-        p.queues.run_commands(p.player);
-        p.async.run_ui();
-        return shown.files.front();
+        const auto item = browsing_test::make_file(name, s_folder->path());
+        p.show({item});
+        return item;
     }
 
     static test_support::temp_folder* s_folder;

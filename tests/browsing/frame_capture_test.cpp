@@ -60,13 +60,7 @@ protected:
     // Shows the clip alone in the list, opened playing by the player.
     static void show(playing_state& p)
     {
-        te::item_set listed;
-        listed.files.push_back(browsing_test::make_file("grey.avi", s_folder->path()));
-        p.state.selection().show(listed, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(listed.files.front(), false, false);
-        p.queues.run_commands(p.player);
-        p.async.run_ui();
+        p.show({browsing_test::make_file("grey.avi", s_folder->path())});
     }
 
     // Plays on frame by frame (display and player driven by hand) until
@@ -75,14 +69,8 @@ protected:
     {
         render::canvas bare;
         render::media_canvas sink(bare);
-        for (int frame = 0; frame < 300 && p.clock.time() < seconds; ++frame) {
-            p.move_on(frame_period / 3);
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-            p.state.playback().animation_tick(60);
-            p.state.playback().update_video_frame(sink, {64, 48});
-        }
+        for (int frame = 0; frame < 300 && p.clock.time() < seconds; ++frame)
+            p.play_frame(frame_period / 3, sink, {64, 48});
     }
 
     // What the command is handed, with every posted stage run.

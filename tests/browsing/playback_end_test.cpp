@@ -57,13 +57,7 @@ protected:
     // Shows `name` alone in the list, opened playing by the player.
     static void show(playing_state& p, const char* name)
     {
-        te::item_set listed;
-        listed.files.push_back(browsing_test::make_file(name, s_folder->path()));
-        p.state.selection().show(listed, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(listed.files.front(), false, false);
-        p.queues.run_commands(p.player);
-        p.async.run_ui();
+        p.show({browsing_test::make_file(name, s_folder->path())});
     }
 
     // Plays on with the display at 30 Hz and the timer every fourth frame
@@ -74,12 +68,7 @@ protected:
         render::canvas bare;
         render::media_canvas sink(bare);
         for (int frame = 1; frame <= 3000 && p.clock.time() < 20; ++frame) {
-            p.move_on(frame_period);
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-            p.state.playback().animation_tick(60);
-            p.state.playback().update_video_frame(sink, {160, 120});
+            p.play_frame(frame_period, sink, {160, 120});
             if (frame % 4 != 0)
                 continue;
             const double drawn = p.state.media().video_frame_time();
@@ -138,11 +127,8 @@ std::vector<double> frames_drawn(playing_state& p, int hz)
     std::uniform_real_distribution<double> jitter(0.75, 1.25);
     std::vector<double> drawn;
     for (int tick = 0; tick < 2000 && p.clock.time() < 3; ++tick) {
-        for (int pass = 0; pass < 3; ++pass) {
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-        }
+        for (int pass = 0; pass < 3; ++pass)
+            p.player_passes();
         p.state.playback().animation_tick(hz);
         p.state.playback().update_video_frame(sink, {160, 120});
         const double shown = p.state.media().video_frame_time();

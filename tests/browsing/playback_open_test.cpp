@@ -18,11 +18,7 @@ protected:
     // has not yet run the open.
     static void show_clip(playing_state& p)
     {
-        te::item_set listed;
-        listed.files.push_back(browsing_test::make_file("clip.mp4", clip_folder()));
-        p.state.selection().show(listed, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(listed.files.front(), false, false);
+        p.show({browsing_test::make_file("clip.mp4", clip_folder())}, /*opened=*/false);
     }
 };
 

@@ -28,14 +28,9 @@ protected:
     // index gives it back at the next start; the player opens it.
     static void show_remembered(playing_state& p)
     {
-        te::item_set listed;
-        listed.files.push_back(browsing_test::make_file("clip.mp4", clip_folder()));
-        listed.files.front()->properties.set_int(prop::media_position, remembered);
-        p.state.selection().show(listed, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(listed.files.front(), false, false);
-        p.queues.run_commands(p.player);
-        p.async.run_ui();
+        const auto clip = browsing_test::make_file("clip.mp4", clip_folder());
+        clip->properties.set_int(prop::media_position, remembered);
+        p.show({clip});
     }
 
     // Plays `seconds` with the display at 30 Hz: the player's passes, the
@@ -44,14 +39,8 @@ protected:
     {
         render::canvas bare;
         render::media_canvas sink(bare);
-        for (double played = 0; played < seconds; played += frame_period) {
-            p.move_on(frame_period);
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-            p.state.playback().animation_tick(60);
-            p.state.playback().update_video_frame(sink, {160, 120});
-        }
+        for (double played = 0; played < seconds; played += frame_period)
+            p.play_frame(frame_period, sink, {160, 120});
     }
 
     // Runs the player's passes with the clock standing, as its threads run
@@ -60,11 +49,8 @@ protected:
     // own) and a frame is decoded, at most 300.
     static void settle(playing_state& p)
     {
-        for (int i = 0; i < 300 && (p.clock.hold || p.player.frame_time() == 0.0); ++i) {
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-        }
+        for (int i = 0; i < 300 && (p.clock.hold || p.player.frame_time() == 0.0); ++i)
+            p.player_passes();
     }
 };
 

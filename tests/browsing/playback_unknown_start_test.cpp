@@ -67,14 +67,9 @@ TEST_F(UnknownStart, TheLengthIsTheDurationAndAutoPlayMovesOnAfterIt)
         SCOPED_TRACE(r.name);
         playing_state p;
         p.options.auto_play = 1;
-        te::item_set listed;
-        listed.files.push_back(browsing_test::make_file(r.name, s_folder->path()));
-        listed.files.push_back(browsing_test::make_file("next.wav", s_folder->path()));
-        p.state.selection().show(listed, te::search_t{});
-        p.state.navigation().show_view(te::view_mode::items);
-        p.state.selection().select(listed.files.front(), false, false);
-        p.queues.run_commands(p.player);
-        p.async.run_ui();
+        const std::vector<std::shared_ptr<te::file_item>> listed = {
+            browsing_test::make_file(r.name, s_folder->path()), browsing_test::make_file("next.wav", s_folder->path())};
+        p.show(listed);
         ASSERT_TRUE(p.state.media().plays());
 
         const te::av_media_info& info = p.state.media().info();
@@ -87,13 +82,8 @@ TEST_F(UnknownStart, TheLengthIsTheDurationAndAutoPlayMovesOnAfterIt)
         render::media_canvas sink(bare);
         const double begun = p.now;
         double shown_at_end = -1;
-        for (int frame = 1; frame <= 900 && p.state.media().shown_item() == listed.files.front(); ++frame) {
-            p.move_on(1.0 / 30);
-            p.player.read_pass();
-            p.player.video_pass();
-            p.player.audio_pass();
-            p.state.playback().animation_tick(60);
-            p.state.playback().update_video_frame(sink, {160, 120});
+        for (int frame = 1; frame <= 900 && p.state.media().shown_item() == listed.front(); ++frame) {
+            p.play_frame(1.0 / 30, sink, {160, 120});
             if (frame % 4 != 0)
                 continue;
             shown_at_end = p.clock.time() - info.start;
@@ -101,7 +91,7 @@ TEST_F(UnknownStart, TheLengthIsTheDurationAndAutoPlayMovesOnAfterIt)
             p.queues.run_commands(p.player);
             p.async.run_ui();
         }
-        EXPECT_EQ(p.state.media().shown_item(), listed.files.back()) << "AutoPlay moved on to the next file";
+        EXPECT_EQ(p.state.media().shown_item(), listed.back()) << "AutoPlay moved on to the next file";
         EXPECT_NEAR(shown_at_end, r.length, 0.5) << "the time shown when it ended";
         EXPECT_LT(p.now - begun, r.length + 1.0);
     }

@@ -35,6 +35,7 @@
 #include "ui/modal_loop.h"
 #include "web/oauth_sign_in.h"
 #include "web/tls_test_server.h"
+#include "frame_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -81,15 +82,11 @@ test_reply library_answer(const std::string& request, const std::string& host, c
     return {404, R"({"error":"no route"})"};
 }
 
-class CloudWiring : public testing::Test {
+class CloudWiring : public frame_test::frame_fixture {
 protected:
     CloudWiring()
     {
-        env.set("HOME", home.path().c_str());
-        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-        env.set("XDG_RUNTIME_DIR", home.path().c_str());
-        std::filesystem::create_directory(home / "data");
-        std::filesystem::create_directory(home / "photos");
+        std::filesystem::create_directory(photos);
         home.write("config/Tessavorin/services.conf",
                    "google_photos_client_id = gid\ngoogle_photos_client_secret = gsecret\n"
                    "google_token_host = " + library.host() + "\ngoogle_token_path = /token\n"
@@ -144,19 +141,10 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    test_support::temp_folder home;
-    test_support::scoped_env env;
     std::string jpeg = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg");
     std::atomic<library_fault> fault{library_fault::none};
     test_support::tls_test_server library{
         [this](const std::string& request) { return library_answer(request, library.host(), jpeg, fault.load()); }};
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    platform::null_removable_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails)

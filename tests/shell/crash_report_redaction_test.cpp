@@ -42,6 +42,24 @@ void expect_hidden_and_kept(const std::string& text, const std::vector<std::stri
     }
 }
 
+// A text with the words the cleaning must hide and those it must keep.
+struct hidden_case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> hidden;  // none may survive, in either mode
+    std::vector<std::string> kept;    // each survives, in either mode
+};
+
+// Checks each case in both modes, the case's name in any failure.
+template <std::size_t N>
+void expect_each_hidden(const hidden_case (&cases)[N])
+{
+    for (const hidden_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_hidden_and_kept(c.text, c.hidden, c.kept);
+    }
+}
+
 TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
 {
     const struct {
@@ -127,12 +145,7 @@ TEST(CrashReportRedaction, FileMarksHostsAddressesAndJsonSecretsLeaveNoTrace)
 // the words around them do.
 TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
 {
-    const struct {
-        const char* name;
-        std::string line;
-        std::vector<std::string> hidden;  // none may survive, in either mode
-        std::vector<std::string> kept;    // each survives, in either mode
-    } cases[] = {
+    const hidden_case cases[] = {
         {"EscapedJson", R"(body "{\"access_token\":\"ya29-escaped\",\"expires_in\":3599}")", {"ya29-escaped"},
          {"expires_in", "3599"}},
         {"KeyHoldingAnObject", R"({"token":{"value":"tok-in-object","kind":"x"},"next":1})",
@@ -158,10 +171,7 @@ TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
          {"ann", "mail.example.org", "bo@example.net"}, {"failed"}},
         {"PathHoldingAnEmail", "kept /srv/mail/ann@example.org/inbox", {"ann@example.org"}, {"kept"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_hidden_and_kept(c.line, c.hidden, c.kept);
-    }
+    expect_each_hidden(cases);
 }
 
 // Credentials in the shapes that other programs, libraries and protocol
@@ -170,12 +180,7 @@ TEST(CrashReportRedaction, NoShapeOfACredentialOrPlaceSurvives)
 // texts survives, and the words around them do.
 TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
 {
-    const struct {
-        const char* name;
-        std::string text;
-        std::vector<std::string> hidden;  // none may survive, in either mode
-        std::vector<std::string> kept;    // each survives, in either mode
-    } cases[] = {
+    const hidden_case cases[] = {
         {"SchemeAfterAKey", "sent authorization=Bearer tok-after-bearer ok", {"tok-after-bearer"},
          {"sent authorization=", "ok"}},
         {"SchemeAfterAQueryKey", "auth=Basic dXNlcjpwYXNz&n=1", {"dXNlcjpwYXNz"}, {"n=1"}},
@@ -214,10 +219,7 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
         {"HardwareAddresses", "link/ether 00:1a:2b:3c:4d:5e brd ff:ff:ff:ff:ff:ff and 00-1A-2B-3C-4D-5F",
          {"00:1a:2b", "ff:ff", "00-1A-2B"}, {"brd", "and"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_hidden_and_kept(c.text, c.hidden, c.kept);
-    }
+    expect_each_hidden(cases);
 }
 
 // Secrets known by their shape, not by a list of names: a private key
@@ -228,12 +230,7 @@ TEST(CrashReportRedaction, CredentialsOfEveryShapeLeaveNoTrace)
 // made of stays.
 TEST(CrashReportRedaction, SecretsAreHiddenByTheirShape)
 {
-    const struct {
-        const char* name;
-        std::string text;
-        std::vector<std::string> hidden;  // none may survive, in either mode
-        std::vector<std::string> kept;    // each survives, in either mode
-    } cases[] = {
+    const hidden_case cases[] = {
         {"MysqlPasswordGlued", "ran mysql -uroot -pS3cr3tPassw0rd -h db", {"S3cr3tPassw0rd"}, {"mysql", "-h db"}},
         {"SshpassPasswordAfterABlank", "ran sshpass -p hunter2 ssh ana@nas", {"hunter2"}, {"sshpass -p", "ssh"}},
         {"NpmToken", "npm token npm_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3z0 used", {"aB3dE5fG7hJ9kL1mN3p"},
@@ -254,10 +251,7 @@ TEST(CrashReportRedaction, SecretsAreHiddenByTheirShape)
         {"DottedMacAddress", "port 001a.2b3c.4d7e up", {"001a.2b3c.4d7e"}, {"port", "up"}},
         {"AnotherUsersHome", "read /home/bob/Pictures/a.jpg and ~bob/notes.txt", {"bob"}, {"read"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_hidden_and_kept(c.text, c.hidden, c.kept);
-    }
+    expect_each_hidden(cases);
     // What a backtrace and an ordinary line are made of is no secret.
     const std::string frames =
         "#3 libtsv.so(_ZN2te12crash_handlerC2ERNS_11app_contextERK11folder_pathRK9file_path+0x1f) [0x00007f3a2b1c4d5e]\n"

@@ -156,6 +156,20 @@ protected:
         return pump_at_most([&] { return plays() && content.state().media().plays(); });
     }
 
+    // Opens `frame` with the window's commands and its focused photo (of
+    // `files` listed) in the viewer; the commands, which must outlive
+    // their use through the frame.
+    std::unique_ptr<te::window_commands_i> open_in_viewer(te::app_frame& frame, std::size_t files = 2)
+    {
+        content.attach(frame);
+        auto commands = te::make_window_commands(content.state(), content.items());
+        content.set_commands(commands.get());
+        frame.open();
+        pump_until([&] { return listed() == files && content.state().selection().focus(); });
+        content.state().selection().focus()->open(content.state().actions());
+        return commands;
+    }
+
     // `n` more photos in the photos folder: a grid several pages tall.
     void add_photos(int n)
     {
@@ -400,12 +414,7 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
 TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
 {
     te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
-    content.attach(frame);
-    const auto commands = te::make_window_commands(content.state(), content.items());
-    content.set_commands(commands.get());
-    frame.open();
-    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
-    content.state().selection().focus()->open(content.state().actions());
+    const auto commands = open_in_viewer(frame);
     ASSERT_TRUE(content.viewer_shown());
 
     EXPECT_TRUE(commands->enabled(te::command_id::delete_items)) << "bound in the viewer's map";
@@ -1621,12 +1630,7 @@ void run_closing_what_opens(const std::function<void()>& open, const std::functi
 TEST_F(FrameContent, ASlideshowGoesOnUnderAToolbarMenuAndEndsUnderAContextMenuOrACommand)
 {
     te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
-    content.attach(frame);
-    const auto commands = te::make_window_commands(content.state(), content.items());
-    content.set_commands(commands.get());
-    frame.open();
-    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
-    content.state().selection().focus()->open(content.state().actions());
+    const auto commands = open_in_viewer(frame);
     ASSERT_TRUE(content.viewer_shown());
     values.slideshow_delay = 1;
     values.auto_play = 1;

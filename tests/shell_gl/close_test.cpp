@@ -20,6 +20,7 @@
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "shell/frame_fixtures.h"
 #include "test_window_manager.h"
 
 #include <gtest/gtest.h>
@@ -118,16 +119,9 @@ TEST(CloseOnX, TheCloseButtonEndsTheOpenGlSurfaceWhilePaintsWaitAndAVideoPlays)
     constexpr int closes = 3;
     for (int round = 0; round < closes; ++round) {
         SCOPED_TRACE(round);
-        te::app_context context{std::make_unique<platform::null_secret_backend>()};
-        te::settings values;
-        te::fake_audio_output audio;
-        platform::null_removable_volumes volumes;
-        te::null_update_service updates;
-        te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                                   te::folder_path(home / "cache")},
-                                  /*seed=*/7};
-        te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos",
-                            /*use_opengl=*/true, /*use_gpu=*/true);
+        frame_test::window_parts parts(home);
+        te::frame_content& content = parts.content;
+        te::app_frame frame(parts.frame_parts(), home / "photos", /*use_opengl=*/true, /*use_gpu=*/true);
         content.attach(frame);
         frame.open();
         frame.setGeometry(40, 40, 640, 400);

@@ -20,6 +20,7 @@
 #include "support/event_pump.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "shell/frame_fixtures.h"
 #include "test_window_manager.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +72,9 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     const scratch_home scratch;
     const test_support::temp_folder& home = scratch.home;
     const std::string photos = home / "photos";
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    platform::null_removable_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
-                               te::folder_path(home / "cache")}, /*seed=*/7};
-
-    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
+    frame_test::window_parts parts(home);
+    te::frame_content& content = parts.content;
+    te::app_frame frame(parts.frame_parts(), photos, false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
@@ -125,23 +120,24 @@ QRect x_place(WId id)
     return place;
 }
 
+// `with`, its placement and settings read from and saved to `store`.
+te::app_frame::parts with_store(te::app_frame::parts with, platform::registry& store)
+{
+    with.store = &store;
+    return with;
+}
+
 // A frame of its own over `photos`, opened with OpenGL on (the surface
 // that makes the native window anew), its placement read from and saved to
 // `store`.
 struct opened_frame {
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings values;
-    te::fake_audio_output audio;
-    platform::null_removable_volumes volumes;
-    te::null_update_service updates;
-    te::frame_content content;
+    frame_test::window_parts parts;
+    te::frame_content& content = parts.content;
     te::app_frame frame;
 
     // `place`, when not empty, is asked for as the window shows.
     opened_frame(const test_support::temp_folder& home, platform::registry& store, const QRect& place = {})
-        : content({context, values, audio, volumes, te::folder_path(home / "data"), te::folder_path(home / "cache")},
-                  /*seed=*/7),
-          frame({context, values, content.run(), content.delegate(), updates, &store}, home / "photos", true, false)
+        : parts(home), frame(with_store(parts.frame_parts(), store), home / "photos", true, false)
     {
         content.attach(frame);
         frame.open();
