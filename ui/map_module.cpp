@@ -2,14 +2,17 @@
 #include "ui/map_module.h"
 
 #include "foundation/error_log.h"
+#include "platform/file_system.h"
 #include "web/map_scripts.h"
 
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 // Qt GUI's setter of its global share context (exported; declared in Qt's
@@ -40,6 +43,16 @@ void make_global_share_context()
     qt_gl_set_global_share_context(shared);
 }
 
+// True when the web engine's sandbox is turned off for this run by one of
+// Qt WebEngine's own switches.
+bool web_sandbox_turned_off()
+{
+    if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr)
+        return true;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags != nullptr && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> map_module_paths(const std::string& program_folder)
@@ -53,6 +66,12 @@ map_module_entry map_module::load_entry()
     if (m_tried)
         return m_entry;
     m_tried = true;
+    // The engine ends the whole program when it starts as root with its
+    // sandbox on; the map then shows its fallback text instead.
+    if (platform::running_as_root() && !web_sandbox_turned_off()) {
+        te::log_line("the map is not shown to the root user: its web engine does not run as root with its sandbox on");
+        return nullptr;
+    }
     bool found = false;
     for (const std::string& path : m_paths) {
         std::error_code error;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #ifdef TSV_WEB_MAP
+#include "support/scoped_env.h"
 #include "ui/map_module.h"
 
 #include <QApplication>
@@ -165,6 +166,32 @@ std::vector<std::string> recorded_calls(QWebEnginePage& page, std::size_t count)
 }
 
 #endif
+
+// Qt WebEngine ends the whole program when it starts as root with its
+// sandbox on: as root, unless the sandbox is turned off, no page is made
+// and the map shows its fallback text.
+TEST(WebEngineMap, AsRootWithTheEnginesSandboxOnTheMapIsTheFallback)
+{
+#ifndef TSV_WEB_MAP
+    GTEST_SKIP() << "this build has no Qt WebEngine map (TSV_WEB_MAP is off)";
+#else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root meets the engine's refusal";
+    test_support::scoped_env env;
+    env.set("QTWEBENGINE_DISABLE_SANDBOX", nullptr);
+    env.set("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    int argc = 1;
+    char name[] = "tests_map_gl";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ui::map_module maps({TSV_MAP_MODULE});
+    te::map_service service;
+    service.script_address = "https://maps.example.org/maps/api/js";
+    service.key = "key";
+    ui::control_host host;
+    EXPECT_FALSE(ui::make_map_page(&maps, host, service));
+#endif
+}
 
 TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
 {

@@ -1,6 +1,7 @@
 // The map module loader: where the module is missing, is not a library or
 // lacks its entry, maps show the fallback text and nothing else changes.
 // (Loading the real module is tests/map_gl's.)
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
 #include "ui/map_control.h"
@@ -36,6 +37,9 @@ TEST(MapModule, TheProgramLooksInItsLibFolderThenBesideItself)
 
 TEST(MapModule, WithoutAUsableModuleTheMapIsTheFallback)
 {
+    // As root the loader is reached only with the engine's sandbox off.
+    test_support::scoped_env env;
+    env.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const test_support::temp_folder folder;
     const std::string not_a_library = folder.write("libtessavorin-map.so", "not a library\n");
     const std::string zlib = library_without_entry();
