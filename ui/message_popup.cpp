@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -113,8 +114,21 @@ void messge_popup::show_cancellable(int icon, const std::string& title, const st
                   width);
 }
 
+void messge_popup::follow_press(QWidget* widget, const QMouseEvent& press)
+{
+    QWindow* window = windowHandle();
+    if (!window || !widget || widget->window() != this)
+        return;
+    const QPoint error =
+        press.globalPosition().toPoint() - widget->mapToGlobal(press.position()).toPoint();
+    if (!error.isNull())
+        window->setPosition(window->position() + error);
+}
+
 bool messge_popup::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        follow_press(qobject_cast<QWidget*>(watched), static_cast<const QMouseEvent&>(*event));
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

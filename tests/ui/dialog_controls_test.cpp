@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -264,6 +267,43 @@ TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
     QApplication::sendEvent(box, &press);
     QApplication::sendEvent(box, &release);
     EXPECT_EQ(popup.host().result(), ui::id_cancel);
+}
+
+// The window manager frames a pop-up after it is shown and the toolkit can
+// keep an old place for its window (seen: the screen's corner while the
+// pop-up stands centred). A press tells the true place: its screen point is
+// the window system's. The combo's list must open under the combo there,
+// and the pop-up must not move.
+TEST(Popup, AComboOpensItsListUnderItWhereThePressShowsThePopUpStands)
+{
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    QWidget main_window;
+    main_window.resize(800, 600);
+    main_window.show();
+    ui::messge_popup popup(context, &main_window);
+    std::string genre;
+    auto combo = std::make_shared<ui::Combo>(popup.host(), "Genre", genre, std::vector<std::string>{"Blues", "Rock"});
+    popup.show_controls({combo, std::make_shared<ui::Close>(popup.host())}, 360);
+    QComboBox* box = combo->window();
+    ASSERT_NE(box, nullptr);
+    const QPoint true_place = popup.windowHandle()->position();
+    ASSERT_NE(true_place, QPoint(0, 0)) << "the pop-up is centred on the main window";
+    const QPoint box_in_popup = box->mapTo(&popup, QPoint(0, 0));
+    // The toolkit's stale record of where the pop-up's window is.
+    popup.windowHandle()->setPosition(0, 0);
+    QApplication::processEvents();
+    const QPointF arrow(box->width() - 6, box->height() / 2);
+    const QPointF screen_point = QPointF(true_place + box_in_popup) + arrow;
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, screen_point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QRect under(true_place + box_in_popup, box->size());
+    EXPECT_EQ(list->geometry().left(), under.left()) << "the list is aligned with the combo where the user sees it";
+    EXPECT_GE(list->geometry().top(), under.top());
+    EXPECT_LE(list->geometry().top(), under.bottom() + 4);
+    EXPECT_EQ(box->mapToGlobal(QPoint(0, 0)), under.topLeft()) << "the pop-up's place is known again";
+    box->hidePopup();
 }
 
 // The timers Qt keeps for `object`.
