@@ -134,7 +134,10 @@ void locate_command::invoke(view_state& state)
     app_context& context = state.context();
     ::ui::control_host& host = popup.host();
     const home_location here = home_of(options);
-    auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(context.map_pages, host, map_service_of(services)),
+    map_service shown = map_service_of(services);
+    shown.start_latitude = here.latitude;
+    shown.start_longitude = here.longitude;
+    auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(context.map_pages, host, shown),
                                                     here.latitude, here.longitude);
     auto search = std::make_shared<location_auto_complete>(
         state.async(), places_service_of(services), map, state.recents().recent_locations.entries(), here,

@@ -80,7 +80,12 @@ std::string maps_library_address(const map_service& service)
 
 std::string map_library_script(const map_service& service)
 {
-    return "var map_library = " + js_string(maps_library_address(service)) + ";";
+    std::string script = "var map_library = " + js_string(maps_library_address(service)) + ";";
+    const double latitude = service.start_latitude;
+    const double longitude = service.start_longitude;
+    if (latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude < 180)
+        script += " var default_start = [" + decimal(latitude) + ", " + decimal(longitude) + "];";
+    return script;
 }
 
 std::string default_location_script(double latitude, double longitude)

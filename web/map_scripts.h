@@ -18,6 +18,11 @@ namespace te {
 struct map_service {
     std::string script_address;  // "https://maps.example.org/maps/api/js"; empty: no map
     std::string key;             // the browser-maps key; empty: no map
+    // The user's approximate place, where the map starts; a latitude
+    // outside -90..90 or a longitude outside -180..180 (180, 180): the
+    // page's own starting point.
+    double start_latitude = 180;
+    double start_longitude = 180;
 
     // Both set, and the address is https (plain http only to this
     // computer's loopback address) with no query or fragment of its own:
@@ -30,7 +35,8 @@ struct map_service {
 // key percent-encoded.
 std::string maps_library_address(const map_service& service);
 // "var map_library = 'ADDRESS';", run in the page before its own scripts;
-// the page's loader takes the library from there.
+// the page's loader takes the library from there. With a start place,
+// " var default_start = [LAT, LNG];" follows: the page makes its map there.
 std::string map_library_script(const map_service& service);
 
 // "try { default_loc = new google.maps.LatLng(LAT, LNG); } catch(e) {}".

@@ -251,4 +251,52 @@ TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
 #endif
 }
 
+// The map starts at the user's approximate place that the page is given
+// with its library, not at the page's own starting point; a place
+// outside the globe leaves the page's own.
+TEST(WebEngineMap, TheMapStartsAtTheUsersApproximatePlace)
+{
+#ifndef TSV_WEB_MAP
+    GTEST_SKIP() << "this build has no Qt WebEngine map (TSV_WEB_MAP is off)";
+#else
+    if (::geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char name[] = "tests_map_gl";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ui::map_module maps({TSV_MAP_MODULE});
+    fake_maps_server server;
+    const struct {
+        double latitude, longitude;
+        const char* made;
+    } cases[] = {
+        {45.76, 4.84, "map map at 45.76,4.84 zoom 8"},
+        {180, 180, "map map at 51.50051,-0.12883 zoom 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        te::map_service service;
+        service.script_address = server.script_address();
+        service.key = "k";
+        service.start_latitude = c.latitude;
+        service.start_longitude = c.longitude;
+        ui::control_host host;
+        host.resize(500, 300);
+        auto page = ui::make_map_page(&maps, host, service);
+        ASSERT_TRUE(page);
+        const QPointer<QWebEngineView> view = qobject_cast<QWebEngineView*>(page->window());
+        ASSERT_TRUE(view);
+        auto map = std::make_shared<ui::map_control>(std::move(page), c.latitude, c.longitude);
+        host.show_controls({map}, 500);
+        host.show();
+        const std::vector<std::string> calls = recorded_calls(*view->page(), 2);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1], c.made);
+        host.set_controls({});
+    }
+#endif
+}
+
 }  // namespace web_engine_map_test

@@ -482,6 +482,11 @@ TEST(MapScripts, TheLibraryComesFromAnHttpsAddressOrThisComputer)
     EXPECT_EQ(te::map_library_script(service),
               "var map_library = 'https://maps.example.org/maps/api/js?key=a%20b%26c&v=3&callback=initMap"
               "&sensor=false&libraries=places';");
+    te::map_service started = service;
+    started.start_latitude = -33.5;
+    started.start_longitude = 151.25;
+    EXPECT_TRUE(te::map_library_script(started).ends_with("libraries=places'; var default_start = [-33.500000, 151.250000];"))
+        << "the user's place goes with the library";
 }
 
 }  // namespace places_test
