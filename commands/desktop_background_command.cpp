@@ -173,17 +173,22 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
     pix::image_edits edits;
     edits.resize_width = box.cx;
     edits.resize_height = box.cy;
-    bool written = false;
+    // Why the bitmap could not be written, from the failing call; empty
+    // once it is written.
+    std::string failure_text;
     try {
         pix::codecs pictures;
-        written = pictures.render_edits_and_save(picture, target, edits, options.quality).ok();
+        if (const platform::result<void> written = pictures.render_edits_and_save(picture, target, edits, options.quality);
+            !written)
+            failure_text = written.text();
     } catch (const std::exception& failure) {
         log_exception("desktop_background_command::show_dialog", failure);
+        failure_text = failure.what();
     }
-    if (!written) {
+    if (!failure_text.empty()) {
         std::string text = message_table::text(2);
         text.replace(text.find("%s"), 2, target.str());
-        text.replace(text.find("%s"), 2, "The picture could not be written.");
+        text.replace(text.find("%s"), 2, failure_text);
         popup.show_message(background_icon, background_title, text);
         return;
     }

@@ -10,6 +10,8 @@
 #include "commands/picture_handoff_commands.h"
 #include "desktop_fakes.h"
 #include "file_commands_fixture.h"
+#include "media/codecs.h"
+#include "media/image_edits.h"
 #include "render/command_ids.h"
 #include "shell/settings_values.h"
 #include "support/jpeg_bytes.h"
@@ -304,6 +306,44 @@ TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDes
     ASSERT_EQ(loop.shown.size(), 2u);
     EXPECT_EQ(loop.shown[0], "Desktop Background|Set the desktop background to the current image.");
     EXPECT_EQ(loop.shown[1].rfind("Desktop Background|The desktop background could not be set", 0), 0u) << loop.shown[1];
+}
+
+// The bitmap cannot be written (a folder holds its name): the message
+// names the file and says why, in the words of the failing write, and no
+// background is handed to the desktop.
+TEST(DesktopBackgroundCommand, AWallpaperThatCannotBeWrittenSaysWhy)
+{
+    temp_folder data;
+    temp_folder photos;
+    test_support::scoped_env env;
+    env.set("XDG_DATA_HOME", data.path().c_str());
+    const std::string written = data / "Tessavorin/Wallpaper.bmp";
+    std::filesystem::create_directories(written);
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    world.context.desktop = &desktop;
+    const std::string jpeg = test_support::jpeg_bytes(300, 200);
+    show_and_select(world, {}, {listed_file_item(photos.write("a.jpg", jpeg))}, {0});
+
+    scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
+    {
+        const ui::modal_loop_scope scope(world.context, loop);
+        const auto command = te::make_command(te::command_id::desktop_background, 'I');
+        command->invoke(world.state);
+        world.async.run_all();
+    }
+    EXPECT_TRUE(desktop.backgrounds.empty());
+    ASSERT_EQ(loop.shown.size(), 2u);
+    const std::string heading = "Desktop Background|The destination file '" + written + "' cannot be opened or created.\n";
+    ASSERT_EQ(loop.shown[1].rfind(heading, 0), 0u) << loop.shown[1];
+    const std::string cause = loop.shown[1].substr(heading.size());
+    prop::set properties;
+    const platform::result<pix::image> picture = pix::codecs().load_image(te::file_path(photos / "a.jpg"), properties);
+    ASSERT_TRUE(picture.ok());
+    const platform::result<void> again =
+        pix::codecs().render_edits_and_save(*picture, te::file_path(written), pix::image_edits{}, 85);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(cause, again.text()) << "the write's own cause";
 }
 
 // A portrait phone photo (stored on its side, EXIF Orientation 6) is
