@@ -43,7 +43,7 @@ bool ask_portal(const std::string& path, const QDBusConnection& bus)
     return QDBusConnection(bus).call(call, QDBus::Block, portal_timeout_ms).type() == QDBusMessage::ReplyMessage;
 }
 
-// True when the schema `schema_id` is installed and took the file.
+// True when the schema `schema_id` is installed and its store kept the file.
 bool write_gnome_settings(const std::string& path, const std::string& schema_id)
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -61,7 +61,15 @@ bool write_gnome_settings(const std::string& path, const std::string& schema_id)
     if (g_settings_schema_has_key(schema.get(), "picture-options"))
         written = g_settings_set_string(settings.get(), "picture-options", "centered") && written;
     g_settings_sync();
-    return written;
+    if (!written)
+        return false;
+    // A store that could not keep the change (dconf without a session bus)
+    // has taken the set and then gone back to the old value: only a value
+    // read back after the sync says the desktop has it.
+    gchar* stored = g_settings_get_string(settings.get(), "picture-uri");
+    const bool kept = stored && uri == stored;
+    g_free(stored);
+    return kept;
 }
 
 }  // namespace
