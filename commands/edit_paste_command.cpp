@@ -2,8 +2,9 @@
 // shown folder: files another program copied are copied, files it cut are
 // moved (each with the sidecars beside it; a taken name gets a new one,
 // nothing is replaced) and the clipboard is cleared, as file managers do,
-// since the cut files are no longer where it says; otherwise a picture is saved as "Pasted.png", or
-// "Pasted2.png" .. "Pasted99.png" when taken, and selected once listed.
+// since the cut files are no longer where it says; otherwise a picture is
+// saved as "Pasted.png", or "Pasted1.png" .. "Pasted98.png" when taken, and
+// selected once listed.
 // The shown search is read again in any case.
 //
 // Whether the clipboard offers something to paste is kept from the
