@@ -111,12 +111,14 @@ void batch_edit_command::invoke(view_state& state)
     }
     controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Update"));
     popup.show_controls(controls, batch_edit_dialog_width);
-    if (popup.run_modal() != 1)
-        return;
-
+    // The rows edit the texts and the ticks: what was typed and ticked is
+    // offered again next time, also after Cancel.
+    const int answer = popup.run_modal();
     for (std::size_t i = 0; i < batch_field_count; ++i)
         values.ticked[i] = ticks[i];
     store_values(options, values);
+    if (answer != 1)
+        return;
     options.record_features(batch_edit_feature_bit);
     run_metadata_edits(state, popup, icon::batch_edit, batch_edit_title, *selected,
                        [files = selected->file_paths(/*with_sidecars=*/false), values,

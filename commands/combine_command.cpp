@@ -72,12 +72,15 @@ void combine_command::invoke(view_state& state)
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          std::make_shared<::ui::OkCancel>(host, "&Combine")},
         combine_dialog_width);
-    if (popup.run_modal() != 1)
-        return;
+    // The fields edit the settings: what was typed is offered again next
+    // time, also after Cancel.
+    const int answer = popup.run_modal();
     options.change_texts([&](settings::texts& t) {
         t.out_name = name;
         t.out_folder = folder;
     });
+    if (answer != 1)
+        return;
     options.record_features(combine_feature_bit);
 
     const combine_job job{selected->file_paths(/*with_sidecars=*/false), combined_name(folder, name),

@@ -77,14 +77,17 @@ void convert_command::invoke(view_state& state)
                                            std::make_shared<::ui::OkCancel>(host, "&Convert")})
         controls.push_back(std::move(control));
     popup.show_controls(controls, convert_dialog_width);
-    if (popup.run_modal() != 1)
-        return;
+    // The fields edit the settings: what was chosen is offered again next
+    // time, also after Cancel.
+    const int answer = popup.run_modal();
     options.convert_limit_quality = limit_quality;
     options.convert_quality = quality;
     options.convert_limit_dimension = limit_size;
     options.convert_max = max;
     options.show_results = show_results;
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
+    if (answer != 1)
+        return;
     options.record_features(convert_feature_bit);
 
     const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),

@@ -55,11 +55,14 @@ void resize_command::invoke(view_state& state)
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Resize")},
         resize_dialog_width);
-    if (popup.run_modal() != 1)
-        return;
+    // The fields edit the settings: what was typed is offered again next
+    // time, also after Cancel.
+    const int answer = popup.run_modal();
     options.resize_size = size;
     options.show_results = show_results;
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
+    if (answer != 1)
+        return;
     options.record_features(resize_feature_bit);
 
     const resize_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder), size, options.quality};

@@ -25,9 +25,13 @@
 #include "ui/display_controls.h"
 #include "web/pdf_file.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -437,4 +441,80 @@ TEST(ResizeCommand, ABrokenPhotoStopsTheRunAndItsReasonHeadsTheSummary)
     ASSERT_NE(counts, std::string::npos) << summary;
     EXPECT_GT(counts, 0u) << "the reason comes first: " << summary;
     EXPECT_EQ(summary.find('\n'), counts) << "the reason is one line: " << summary;
+}
+
+struct cancel_case {
+    const char* what;
+    int id;
+    std::function<void(const te::settings&)> check;  // the settings after Cancel
+};
+
+// Each dialog with every edit given "777" and every check box flipped, and
+// what its settings hold then.
+std::vector<cancel_case> cancel_cases()
+{
+    return {
+        {"resize", te::command_id::resize,
+         [](const te::settings& s) {
+             EXPECT_EQ(s.resize_size.load(), 777);
+             EXPECT_EQ(s.texts_snapshot().out_folder, "777");
+             EXPECT_FALSE(s.show_results.load());
+         }},
+        {"convert", te::command_id::convert,
+         [](const te::settings& s) {
+             EXPECT_EQ(s.convert_max.load(), 777);
+             EXPECT_EQ(s.texts_snapshot().out_folder, "777");
+             EXPECT_TRUE(s.convert_limit_quality.load());
+             EXPECT_TRUE(s.convert_limit_dimension.load());
+             EXPECT_FALSE(s.show_results.load());
+         }},
+        {"combine", te::command_id::combine,
+         [](const te::settings& s) {
+             EXPECT_EQ(s.texts_snapshot().out_name, "777");
+             EXPECT_EQ(s.texts_snapshot().out_folder, "777");
+         }},
+        {"batch edit", te::command_id::batch_edit,
+         [](const te::settings& s) {
+             const te::settings::texts t = s.texts_snapshot();
+             for (const std::string& text : {t.copyright, t.creator, t.album, t.album_artist, t.genre, t.tv_show})
+                 EXPECT_EQ(text, "777");
+             EXPECT_TRUE(s.write_album.load());
+             EXPECT_TRUE(s.write_genre.load());
+         }},
+    };
+}
+
+// The dialogs of resize, convert, combine and batch edit edit their
+// settings as the user types: after Cancel the next dialog offers what was
+// typed and ticked, and nothing runs.
+TEST(PictureCommands, CancelKeepsWhatTheDialogsFieldsWereGiven)
+{
+    test_support::temp_folder folder;
+    const std::string photo = photo_at(folder, "a.jpg", 16, 16).str();
+    for (const cancel_case& c : cancel_cases()) {
+        browsing_test::browsing world;
+        file_commands_test::show_and_select(world, {}, {file_commands_test::listed_file_item(photo)}, {0});
+        world.options.show_results = true;
+        world.options.convert_limit_quality = false;
+        world.options.convert_limit_dimension = false;
+        const std::size_t posted = world.async.workers.size();
+        int shown = 0;
+        file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
+            ++shown;
+            for (QLineEdit* edit : popup.findChildren<QLineEdit*>())
+                edit->setText(QStringLiteral("777"));
+            for (QAbstractButton* button : popup.findChildren<QAbstractButton*>())
+                if (button->isCheckable())
+                    button->click();
+            return ui::id_cancel;
+        });
+        {
+            const ui::modal_loop_scope installed(world.context, loop);
+            te::make_command(c.id, 'I')->invoke(world.state);
+        }
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown, 1) << "the dialog alone";
+        EXPECT_EQ(world.async.workers.size(), posted) << "nothing runs";
+        c.check(world.options);
+    }
 }
