@@ -5,8 +5,10 @@
 // marker; a JPEG's multi-picture index is made true again without a change
 // of length. The IPTC and EXIF blocks brought in line with
 // an edit must walk again and take a second edit; so must a TIFF's IPTC
-// block, an MP3's ID3, APE and ID3v1 tags (which then read as edited) and
-// an AVI's INFO title (read back as set).
+// blocks and first directory, an MP3's ID3, APE and ID3v1 tags (which then
+// read as edited), an AVI's INFO title (read back as set) and a Flash
+// video's onMetaData texts (read back as set, its positions moved).
+#include "metadata/flv_texts.h"
 #include "metadata/xmp_placement.h"
 
 #include <cstdlib>
@@ -110,8 +112,25 @@ void check_legacy(std::span<const std::uint8_t> bytes)
         std::abort();
 }
 
-// A TIFF's IPTC block, an MP3's tags and an AVI's INFO title brought in
-// line with an edit.
+// A Flash video's onMetaData texts set and removed read back as set, and
+// its positions moved after them (a copy of the bytes as the original).
+void check_flv(std::span<const std::uint8_t> bytes)
+{
+    const std::vector<prop::flv::text_change> changes = {
+        {"title", std::string(bytes.size() % 50, 't')}, {"artist", std::nullopt}, {"Comment", "c"}};
+    const auto out = prop::flv::with_texts(bytes, changes);
+    if (!out)
+        return;
+    const auto texts = prop::flv::meta_texts(*out);
+    if (!texts || !prop::flv::with_positions_of(bytes, *out))
+        std::abort();
+    for (const auto& [name, text] : *texts)
+        if (name == "artist" || (name == "title" && text != changes[0].text))
+            std::abort();
+}
+
+// A TIFF's IPTC blocks and first directory, an MP3's tags and an AVI's
+// INFO title brought in line with an edit.
 void check_media_tags(std::span<const std::uint8_t> bytes)
 {
     prop::xmp_io::legacy_edit edit;
@@ -121,6 +140,17 @@ void check_media_tags(std::span<const std::uint8_t> bytes)
                          }});
     if (const auto out = prop::xmp_io::tiff_with_iptc(bytes, edit); out && !prop::xmp_io::tiff_with_iptc(*out, edit))
         std::abort();
+    edit.description = std::string(bytes.size() % 5, 'd');
+    edit.exif_entries.push_back({315, 2, [&](std::span<const std::uint8_t> old) {
+                                     std::vector<std::uint8_t> value(old.begin(), old.end());
+                                     value.resize(bytes.size() % 9, 'a');
+                                     return value;
+                                 }});
+    edit.exif_entries.push_back({0x9C9E, 1, [](std::span<const std::uint8_t>) { return std::vector<std::uint8_t>(); }});
+    if (const auto out = prop::xmp_io::tiff_with_exif_entries(bytes, edit);
+        out && !prop::xmp_io::tiff_with_exif_entries(*out, edit))
+        std::abort();
+    check_flv(bytes);
     const std::vector<prop::xmp_io::id3_change> changes = {
         {"TIT2", std::string(bytes.size() % 40, 't')}, {"TPE1", std::nullopt}, {"COMM", "c\xC3\xA9"},
         {"POPM", std::to_string(bytes.size() % 6)},    {"TYER", std::nullopt}, {"TCON", "Jazz"},

@@ -5,6 +5,7 @@
 #include "metadata/exif_iptc_in_step.h"
 
 #include "foundation/file_path.h"
+#include "foundation/text.h"
 #include "metadata/exif_tags.h"
 #include "metadata/file_source.h"
 #include "metadata/iptc_reader.h"
@@ -14,6 +15,8 @@
 #include "metadata/xmp_write_support.h"
 
 #include <algorithm>
+#include <sstream>
+#include <tuple>
 
 namespace prop::xmp_io {
 
@@ -33,18 +36,10 @@ platform::result<exif_block> patched_exif(const std::string& path, const exif_pa
     return block;
 }
 
-// The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
-// none when it has no such block or cannot be read.
+// The keywords of the JPEG or TIFF `path`'s IPTC block, as the reader
+// takes them; none when it has no such block or cannot be read.
 te::tag_list iptc_keywords(const te::file_path& path)
 {
-    if (is_tiff(path)) {
-        const auto bytes = read_whole(path.str());
-        const auto block = bytes ? tiff_iptc(*bytes) : std::nullopt;
-        prop::set read;
-        if (block)
-            prop::iptc::parse(*block, read);
-        return tags_of(read);
-    }
     const te::file_source file(path.str());
     if (!file.is_open())
         return {};
@@ -122,7 +117,86 @@ std::vector<id3_change> id3_changes_of(const metadata_edits& edits)
     return changes;
 }
 
+// The keywords of the XPKeywords value `old` (UTF-16LE, parted by ';')
+// without the tags `removed` and with those `added` after them, parted by
+// ';' again. Keywords compare as tags do, without regard to case.
+std::string edited_xp_keywords(std::span<const std::uint8_t> old, const te::tag_list& removed, const te::tag_list& added)
+{
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < old.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(old[i] | old[i + 1] << 8);
+        if (unit == 0)
+            break;
+        units.push_back(unit);
+    }
+    const auto in = [](const te::tag_list& list, const std::string& word) {
+        return std::any_of(list.begin(), list.end(), [&](str::cached t) { return str::icmp(t.c_str(), word.c_str()) == 0; });
+    };
+    std::vector<std::string> kept;
+    std::istringstream words(str::utf16_to_utf8(units));
+    for (std::string word; std::getline(words, word, ';');) {
+        const auto first = word.find_first_not_of(' ');
+        word = first == std::string::npos ? std::string() : word.substr(first, word.find_last_not_of(' ') - first + 1);
+        if (!word.empty() && !in(removed, word))
+            kept.push_back(word);
+    }
+    std::string joined;
+    for (const std::string& word : kept)
+        joined += (joined.empty() ? "" : ";") + word;
+    for (str::cached tag : added)
+        if (!std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return str::icmp(k.c_str(), tag.c_str()) == 0; }))
+            joined += (joined.empty() ? "" : ";") + std::string(tag.c_str());
+    return joined;
+}
+
+// The entries of the first EXIF directory `edits` set or remove: Artist
+// and Copyright as text, the title, comment, artist and keywords in the
+// XP texts.
+std::vector<legacy_edit::exif_entry_change> exif_entries_of(const metadata_edits& edits)
+{
+    static const std::tuple<const prop::key*, std::uint16_t, bool> entries[] = {
+        {prop::artist, te::exif_tag::artist, false},    {prop::copyright, te::exif_tag::copyright, false},
+        {prop::title, te::exif_tag::xp_title, true},    {prop::comment, te::exif_tag::xp_comment, true},
+        {prop::artist, te::exif_tag::xp_author, true},
+    };
+    std::vector<legacy_edit::exif_entry_change> changes;
+    if (touches_tags(edits))
+        changes.push_back({te::exif_tag::xp_keywords, te::tiff_type::byte,
+                           [removed = tags_of(edits.removed), added = tags_of(edits.values)](std::span<const std::uint8_t> old) {
+                               return exif_xp_value(edited_xp_keywords(old, removed, added));
+                           }});
+    for (const auto& [key, tag, xp] : entries) {
+        if (edits.values.is_null(key) && edits.removed.is_null(key))
+            continue;
+        const std::string text = edits.values.is_null(key) ? std::string() : edits.values.text(key, false);
+        std::vector<std::uint8_t> value = xp ? exif_xp_value(text) : exif_ascii_value(text);
+        changes.push_back({tag, xp ? te::tiff_type::byte : te::tiff_type::ascii,
+                           [value](std::span<const std::uint8_t>) { return value; }});
+    }
+    return changes;
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> exif_ascii_value(const std::string& text)
+{
+    std::vector<std::uint8_t> value(text.begin(), text.end());
+    if (!value.empty())
+        value.push_back(0);
+    return value;
+}
+
+std::vector<std::uint8_t> exif_xp_value(const std::string& text)
+{
+    std::vector<std::uint8_t> value;
+    for (const char16_t unit : str::utf8_to_utf16(text.c_str(), static_cast<std::ptrdiff_t>(text.size()))) {
+        value.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        value.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    if (!value.empty())
+        value.insert(value.end(), {0, 0});
+    return value;
+}
 
 legacy_edit legacy_edit_of(const metadata_edits& edits)
 {
@@ -153,6 +227,7 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
     else if (!edits.removed.is_null(prop::title))
         legacy.info_title = std::string();
     legacy.id3 = id3_changes_of(edits);
+    legacy.exif_entries = exif_entries_of(edits);
     if (has_coordinates(edits)) {
         const auto position = exif_position_of(edits);
         std::copy(std::begin(position.latitude), std::end(position.latitude), legacy.latitude);

@@ -53,9 +53,17 @@ bool exif_has_gps(const te::file_path& path);
 prop::exif::gps_position exif_position_of(const metadata_edits& edits);
 
 // The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
-// edit of `edits` sets or clears, the EXIF description and position, an
-// AVI's INFO title and an MP3's ID3 texts.
+// edit of `edits` sets or clears, the EXIF description, position, Artist,
+// Copyright and XP texts, an AVI's INFO title and an MP3's ID3 texts.
 legacy_edit legacy_edit_of(const metadata_edits& edits);
+
+// The value of an EXIF ASCII entry holding `text`: its bytes and a NUL;
+// empty for an empty text.
+std::vector<std::uint8_t> exif_ascii_value(const std::string& text);
+
+// The value of an EXIF XP entry (XPTitle, XPKeywords, ...) holding `text`:
+// UTF-16LE and a NUL unit; empty for an empty text.
+std::vector<std::uint8_t> exif_xp_value(const std::string& text);
 
 // The IPTC keywords `old` (in file order) made the list `tags`: the old
 // ones that stay, in their order, then the new ones in the list's order.

@@ -17,12 +17,15 @@ struct exif_tag {
         model = 272,
         orientation = 274,
         date_time = 306,
+        artist = 315,
         thumbnail_offset = 513,  // JPEGInterchangeFormat
         thumbnail_length = 514,  // JPEGInterchangeFormatLength
         xmp = 700,
         rating = 0x4746,
         rating_percent = 0x4749,
         copyright = 33432,
+        iptc = 33723,                 // IPTC-NAA: a TIFF's IPTC block
+        photoshop_resources = 34377,  // a TIFF's Photoshop image resources
         exposure_time = 33434,
         f_number = 33437,
         exif_ifd = 34665,
@@ -39,6 +42,9 @@ struct exif_tag {
         user_comment = 37510,
         xp_comment = 0x9C9C,
         first_xp = 0x9C9B,  // XPTitle .. XPSubject: UTF-16LE texts
+        xp_title = 0x9C9B,
+        xp_author = 0x9C9D,
+        xp_keywords = 0x9C9E,
         last_xp = 0x9C9F,
         pixel_x = 40962,
         pixel_y = 40963,

@@ -158,15 +158,25 @@ bool is_edited(const item_row& row, const metadata_edits& edits)
     return !edits.values.is_null(row.key) || !edits.removed.is_null(row.key);
 }
 
-// The item `item` of a known row, rewritten by the edits.
+// The item `item` of a known row, rewritten by the edits. A text or a
+// year the edits remove, and keywords of which none are left, drop the
+// item: readers would show an empty one as a title, artist or date of
+// nothing. A removed rating, track, disc, season or episode keeps its
+// item with the value 0, which readers take for none.
 void rewrite_item(std::vector<std::uint8_t>& out, const item_row& row, std::span<const std::uint8_t> item,
                   const metadata_edits& edits)
 {
     if (row.form == item_form::keywords) {
-        append_item(out, row.type, type_text, bytes_of(merged_keywords(item, edits)));
+        if (const std::string keywords = merged_keywords(item, edits); !keywords.empty())
+            append_item(out, row.type, type_text, bytes_of(keywords));
         return;
     }
+    const bool removed = edits.values.is_null(row.key);
+    if (removed && (row.form == item_form::text || row.form == item_form::year))
+        return;
     const auto [data_type, value] = value_of(row, edits.values);
+    if (row.form == item_form::text && value.empty())
+        return;
     append_item(out, row.type, data_type, value);
 }
 

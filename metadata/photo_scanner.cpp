@@ -344,6 +344,17 @@ void photo_scanner::scan_tiff_entry(const te::byte_window& tiff, const te::tiff_
             xmp = {tiff.base + *packet, e.count};
         break;
     }
+    case exif_tag::iptc:
+    case exif_tag::photoshop_resources: {
+        // The IPTC block itself wins over the copy in the Photoshop
+        // resources: readers take that one first.
+        const std::uint64_t size = std::uint64_t{e.count} * te::tiff_type_size(e.type);
+        const auto at = tiff.u32(value_at);
+        const bool own = e.tag == exif_tag::iptc;
+        if (size > 4 && at && tiff.contains(*at, size) && (own || iptc.empty()))
+            iptc.assign(1, te::byte_block{tiff.base + *at, size});
+        break;
+    }
     default: break;
     }
 }

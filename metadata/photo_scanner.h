@@ -45,7 +45,9 @@ public:
 
     te::byte_block thumbnail;  // an encoded preview picture (starts with a known format)
     te::byte_block exif;       // a TIFF structure, maybe preceded by "Exif" and two zero bytes
-    std::vector<te::byte_block> iptc;  // the payload of each JPEG APP13 segment, in file order
+    // The payload of each JPEG APP13 segment, in file order; of a TIFF its
+    // IPTC block (tag 33723), else its Photoshop image resources (34377).
+    std::vector<te::byte_block> iptc;
     te::byte_block xmp;        // the XMP packet (in JPEG with its namespace header)
 
 private:

@@ -8,6 +8,7 @@
 #include "foundation/windows1252.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/photoshop_resources.h"
+#include "metadata/tiff_header.h"
 
 #include <algorithm>
 #include <array>
@@ -1036,21 +1037,6 @@ std::array<std::uint8_t, 12> make_entry(const tiff_order& order, std::uint16_t t
     return out;
 }
 
-// An ASCII entry for `text` (with its NUL), the value inline when it fits
-// in four bytes, else appended to `tiff`.
-std::array<std::uint8_t, 12> ascii_entry(const tiff_order& order, bytes_t& tiff, std::uint16_t tag, const std::string& text)
-{
-    bytes_t value(text.begin(), text.end());
-    value.push_back(0);
-    const auto count = static_cast<std::uint32_t>(value.size());
-    if (value.size() <= 4) {
-        auto entry = make_entry(order, tag, type_ascii, count, 0);
-        std::copy(value.begin(), value.end(), entry.begin() + 8);
-        return entry;
-    }
-    return make_entry(order, tag, type_ascii, count, append_value(tiff, value));
-}
-
 // Appends a GPS directory holding `edit`'s position and gives its offset.
 std::uint32_t append_gps(const tiff_order& order, bytes_t& tiff, const legacy_edit& edit)
 {
@@ -1094,27 +1080,55 @@ std::optional<byte_range> value_outside(const tiff_order& order, std::span<const
                                         const std::array<std::uint8_t, 12>& raw)
 {
     const std::span<const std::uint8_t> entry(raw);
-    if (order.read(entry, 2, 2) != type_ascii)
-        return std::nullopt;
-    const std::uint64_t count = order.read(entry, 4, 4);
+    const std::uint64_t unit = te::tiff_type_size(static_cast<std::uint16_t>(order.read(entry, 2, 2)));
+    const std::uint64_t count = std::uint64_t{order.read(entry, 4, 4)} * unit;
     const std::uint64_t offset = order.read(entry, 8, 4);
     if (count <= 4 || offset < 8 || offset + count > tiff.size())
         return std::nullopt;
     return byte_range{static_cast<std::size_t>(offset), static_cast<std::size_t>(offset + count)};
 }
 
-// True when the ASCII entry `raw` of `tiff` holds `text` and its NUL.
-bool holds_text(const tiff_order& order, std::span<const std::uint8_t> tiff, const std::array<std::uint8_t, 12>& raw,
-                const std::string& text)
+// True when the entry `raw` of `tiff` is of `type` (a one-byte type) and
+// holds `value`.
+bool holds_value(const tiff_order& order, std::span<const std::uint8_t> tiff, const std::array<std::uint8_t, 12>& raw,
+                 std::uint16_t type, std::span<const std::uint8_t> value)
 {
     const std::span<const std::uint8_t> entry(raw);
-    if (order.read(entry, 2, 2) != type_ascii || order.read(entry, 4, 4) != text.size() + 1)
+    if (order.read(entry, 2, 2) != type || order.read(entry, 4, 4) != value.size())
         return false;
     const auto outside = value_outside(order, tiff, raw);
-    const std::span<const std::uint8_t> value = text.size() + 1 <= 4 ? entry.subspan(8, text.size() + 1)
-                                                : outside ? tiff.subspan(outside->start, text.size() + 1)
-                                                          : std::span<const std::uint8_t>();
-    return value.size() == text.size() + 1 && std::equal(text.begin(), text.end(), value.begin()) && value.back() == 0;
+    const std::span<const std::uint8_t> held = value.size() <= 4 ? entry.subspan(8, value.size())
+                                               : outside ? tiff.subspan(outside->start, value.size())
+                                                         : std::span<const std::uint8_t>();
+    return held.size() == value.size() && std::equal(value.begin(), value.end(), held.begin());
+}
+
+// The value bytes of the entry `raw` of `tiff` (in `raw` when they fit
+// there); empty when they lie outside `tiff`.
+std::span<const std::uint8_t> held_value(const tiff_order& order, std::span<const std::uint8_t> tiff,
+                                         const std::array<std::uint8_t, 12>& raw)
+{
+    const std::span<const std::uint8_t> entry(raw);
+    const std::uint64_t size = std::uint64_t{order.read(entry, 4, 4)}
+                               * te::tiff_type_size(static_cast<std::uint16_t>(order.read(entry, 2, 2)));
+    if (size <= 4)
+        return entry.subspan(8, static_cast<std::size_t>(size));
+    const auto outside = value_outside(order, tiff, raw);
+    return outside ? tiff.subspan(outside->start, outside->end - outside->start) : std::span<const std::uint8_t>();
+}
+
+// An entry of one-byte `type` for `value`, inline when it fits in four
+// bytes, else appended to `tiff`.
+std::array<std::uint8_t, 12> bytes_entry(const tiff_order& order, bytes_t& tiff, std::uint16_t tag, std::uint16_t type,
+                                         std::span<const std::uint8_t> value)
+{
+    const auto count = static_cast<std::uint32_t>(value.size());
+    if (value.size() <= 4) {
+        auto entry = make_entry(order, tag, type, count, 0);
+        std::copy(value.begin(), value.end(), entry.begin() + 8);
+        return entry;
+    }
+    return make_entry(order, tag, type, count, append_value(tiff, value));
 }
 
 // `tiff` with the `freed` stretches (an old first directory, an old text
@@ -1139,12 +1153,51 @@ void give_up(bytes_t& tiff, std::vector<byte_range> freed)
                       tiff.begin() + static_cast<std::ptrdiff_t>(std::min(r.end, tiff.size())), 0);
 }
 
-// The EXIF TIFF `old` with `edit`'s description and position; the same
-// bytes when neither changes anything (a description it already holds).
-// The first directory moves after the block, in tag order; the old one and
-// a replaced description's text are given up (give_up). None when its
-// first directory does not walk.
-std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const legacy_edit& edit)
+// One change of an entry of the first directory: its tag, and the type
+// and value bytes of the new entry (none: removed).
+struct entry_change {
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::optional<bytes_t> value;
+};
+
+// The entry changes `edit` makes of the first directory `entries` of the
+// EXIF TIFF `old`: its description (added when set and not held, if
+// `add_description`), the exif_entries it holds; none that would leave an
+// entry as it is.
+std::vector<entry_change> entry_changes(const tiff_order& order, std::span<const std::uint8_t> old,
+                                        const std::vector<tiff_entry_bytes>& entries, const legacy_edit& edit,
+                                        bool add_description)
+{
+    const auto held = [&](std::uint16_t tag) {
+        const auto e = std::find_if(entries.begin(), entries.end(), [&](const tiff_entry_bytes& x) { return x.tag == tag; });
+        return e == entries.end() ? nullptr : &*e;
+    };
+    std::vector<entry_change> changes;
+    const auto change = [&](std::uint16_t tag, std::uint16_t type, bytes_t value, bool add) {
+        const tiff_entry_bytes* e = held(tag);
+        if (e == nullptr ? !add || value.empty() : !value.empty() && holds_value(order, old, e->raw, type, value))
+            return;
+        changes.push_back({tag, type, value.empty() ? std::nullopt : std::optional<bytes_t>(std::move(value))});
+    };
+    if (edit.description) {
+        bytes_t text(edit.description->begin(), edit.description->end());
+        if (!text.empty())
+            text.push_back(0);
+        change(description_tag, type_ascii, std::move(text), add_description);
+    }
+    for (const legacy_edit::exif_entry_change& c : edit.exif_entries)
+        if (const tiff_entry_bytes* e = held(c.tag))
+            change(c.tag, c.type, c.value(held_value(order, old, e->raw)), /*add=*/false);
+    return changes;
+}
+
+// The EXIF TIFF `old` with `edit`'s description, entries and position; the
+// same bytes when none changes anything (texts it already holds). The
+// first directory moves after the block, in tag order; the old one and a
+// replaced entry's value are given up (give_up). A description is added
+// when `add_description`. None when its first directory does not walk.
+std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const legacy_edit& edit, bool add_description)
 {
     const auto layout = read_layout(old);
     if (!layout)
@@ -1158,28 +1211,26 @@ std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const lega
         e.tag = static_cast<std::uint16_t>(order.read(old, at, 2));
         entries.push_back(e);
     }
-    const auto find = [&](std::uint16_t tag) {
-        return std::find_if(entries.begin(), entries.end(), [&](const tiff_entry_bytes& e) { return e.tag == tag; });
-    };
-    const auto old_description = find(description_tag);
-    const bool held = old_description != entries.end();
-    const bool describe = edit.description
-                          && !(held ? !edit.description->empty() && holds_text(order, old, old_description->raw, *edit.description)
-                                    : edit.description->empty());
-    const bool add_gps = edit.add_gps && find(gps_tag) == entries.end();
-    if (!describe && !add_gps)
+    const std::vector<entry_change> changes = entry_changes(order, old, entries, edit, add_description);
+    const bool add_gps = edit.add_gps
+                         && std::none_of(entries.begin(), entries.end(), [](const tiff_entry_bytes& e) { return e.tag == gps_tag; });
+    if (changes.empty() && !add_gps)
         return bytes_t(old.begin(), old.end());
 
     bytes_t tiff(old.begin(), old.end());
     std::vector<byte_range> freed{{layout->directory, layout->directory_end()}};
-    if (describe && held) {
-        if (const auto value = value_outside(order, old, old_description->raw))
+    for (const entry_change& c : changes) {
+        const auto e = std::find_if(entries.begin(), entries.end(), [&](const tiff_entry_bytes& x) { return x.tag == c.tag; });
+        if (e == entries.end())
+            continue;
+        if (const auto value = value_outside(order, old, e->raw))
             freed.push_back(*value);
-        entries.erase(old_description);
+        entries.erase(e);
     }
     give_up(tiff, freed);
-    if (describe && !edit.description->empty())
-        entries.push_back({description_tag, ascii_entry(order, tiff, description_tag, *edit.description)});
+    for (const entry_change& c : changes)
+        if (c.value)
+            entries.push_back({c.tag, bytes_entry(order, tiff, c.tag, c.type, *c.value)});
     if (add_gps) {
         const std::uint32_t gps = append_gps(order, tiff, edit);
         entries.push_back({gps_tag, make_entry(order, gps_tag, type_long, 1, gps)});
@@ -1224,7 +1275,7 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::u
         irb = edited_irb(photoshop, edit.iptc);
     std::optional<bytes_t> tiff;
     if (exif != nullptr)
-        tiff = edited_exif(exif->payload.subspan(exif_name.size()), edit);
+        tiff = edited_exif(exif->payload.subspan(exif_name.size()), edit, /*add_description=*/true);
     if (!irb || (exif != nullptr && !tiff) || (tiff && tiff->size() > max_segment_payload - exif_name.size()))
         return std::nullopt;
     constexpr std::size_t irb_chunk = max_segment_payload - photoshop_name.size();
@@ -1263,6 +1314,11 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::u
     return jpeg_with_mpf_kept(jpeg, std::move(out));
 }
 
+std::optional<std::vector<std::uint8_t>> tiff_with_exif_entries(std::span<const std::uint8_t> tiff, const legacy_edit& edit)
+{
+    return edited_exif(tiff, edit, /*add_description=*/false);
+}
+
 }  // namespace prop::xmp_io
 
 namespace prop::xmp_io {
@@ -1270,24 +1326,26 @@ namespace prop::xmp_io {
 namespace {
 
 constexpr std::uint16_t iptc_tag = 33723;
+constexpr std::uint16_t photoshop_tag = 34377;
 
-// The IPTC entry of a classic TIFF's first directory: where the entry is,
-// its unit size, and where its value lies.
-struct tiff_iptc_entry {
+// A value of a classic TIFF's first directory held outside its entry:
+// where the entry is, its unit size, and where its value lies.
+struct tiff_value_entry {
     std::size_t entry = 0;
     std::size_t unit = 1;
     std::size_t at = 0;
     std::size_t size = 0;
 };
 
-// The entry of tag 33723 in the first directory of `layout`; `entry` 0
-// when there is none; none when its value lies in the entry or outside
-// the bytes, or is of a type no IPTC block has.
-std::optional<tiff_iptc_entry> find_iptc_entry(std::span<const std::uint8_t> tiff, const tiff_layout& layout)
+// The entry of `tag` (BYTE, UNDEFINED or LONG) in the first directory of
+// `layout`; `entry` 0 when there is none; none when its value lies in the
+// entry or outside the bytes, or is of another type.
+std::optional<tiff_value_entry> find_value_entry(std::span<const std::uint8_t> tiff, const tiff_layout& layout,
+                                                 std::uint16_t tag)
 {
     for (std::uint32_t i = 0; i < layout.entries; ++i) {
         const std::size_t entry = layout.directory + 2 + 12 * std::size_t{i};
-        if (layout.order.read(tiff, entry, 2) != iptc_tag)
+        if (layout.order.read(tiff, entry, 2) != tag)
             continue;
         const std::uint32_t type = layout.order.read(tiff, entry + 2, 2);
         const std::size_t unit = type == type_long ? 4 : 1;
@@ -1295,9 +1353,105 @@ std::optional<tiff_iptc_entry> find_iptc_entry(std::span<const std::uint8_t> tif
         const std::uint64_t at = layout.order.read(tiff, entry + 8, 4);
         if ((type != type_long && type != type_byte && type != type_undefined) || size <= 4 || at + size > tiff.size())
             return std::nullopt;
-        return tiff_iptc_entry{entry, unit, static_cast<std::size_t>(at), static_cast<std::size_t>(size)};
+        return tiff_value_entry{entry, unit, static_cast<std::size_t>(at), static_cast<std::size_t>(size)};
     }
-    return tiff_iptc_entry{};
+    return tiff_value_entry{};
+}
+
+// `value` (padded with zeros to whole units) made the value of the entry
+// `e` in `out`: in the old value's place when it fits there, else appended
+// at an even offset; the old bytes the new value does not cover are
+// zeroed, so no removed text stays readable. False when the result would
+// pass 4 GiB.
+bool put_tiff_value(std::vector<std::uint8_t>& out, const tiff_order& order, const tiff_value_entry& e, bytes_t value)
+{
+    value.resize((value.size() + e.unit - 1) / e.unit * e.unit, 0);
+    std::uint64_t at = e.at;
+    if (value.size() > e.size) {
+        at = (out.size() + 1) & ~std::uint64_t{1};
+        if (at + value.size() > std::numeric_limits<std::uint32_t>::max())
+            return false;
+    }
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(e.at), e.size, 0);
+    if (at != e.at) {
+        out.resize(static_cast<std::size_t>(at), 0);
+        out.insert(out.end(), value.begin(), value.end());
+    } else {
+        std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    order.write(out, e.entry + 4, static_cast<std::uint32_t>(value.size() / e.unit), 4);
+    order.write(out, e.entry + 8, static_cast<std::uint32_t>(at), 4);
+    return true;
+}
+
+// The datasets of the TIFF IPTC block `padded` (a block padded to whole
+// LONG units ends in zeros that are no dataset) as an edit block, `edit`
+// assigned to it. None when it does not walk.
+std::optional<iim_block> assigned_block(std::span<const std::uint8_t> padded, const legacy_edit& edit)
+{
+    auto records = iim_records(padded);
+    if (!records)
+        return std::nullopt;
+    std::vector<iim_block> blocks{{0, 0, false, std::move(*records), {}}};
+    for (const legacy_edit::iptc_change& change : edit.iptc)
+        assign_change(blocks, change);
+    return std::move(blocks[0]);
+}
+
+// The new IPTC block (tag 33723) of the TIFF `tiff` with `edit` made in
+// `out`; `changed` set when it changed. False when it does not walk or
+// cannot be placed.
+bool put_iptc_block(std::span<const std::uint8_t> tiff, const tiff_layout& layout, const tiff_value_entry& e,
+                    const legacy_edit& edit, std::vector<std::uint8_t>& out, bool& changed)
+{
+    const auto padded = tiff.subspan(e.at, e.size);
+    const auto zeros = std::find_if(padded.rbegin(), padded.rend(), [](std::uint8_t b) { return b != 0; }) - padded.rbegin();
+    const auto old = padded.first(padded.size() - static_cast<std::size_t>(zeros));
+    const auto block = assigned_block(old, edit);
+    if (!block)
+        return false;
+    if (block->assignments.empty())
+        return true;
+    const auto iim = edited_iim(old, block->assignments);
+    changed = true;
+    return iim && put_tiff_value(out, layout.order, e, *iim);
+}
+
+// The Photoshop image resources (tag 34377) of the TIFF `tiff` with `edit`
+// made to their IPTC resources (0x0404) in `out`, and the IPTC digest
+// dropped once any IPTC block of the file changed (`changed`). A TIFF
+// whose resources hold no IPTC gets none. False when they do not walk or
+// cannot be placed.
+bool put_photoshop_iptc(std::span<const std::uint8_t> tiff, const tiff_layout& layout, const tiff_value_entry& e,
+                        const legacy_edit& edit, std::vector<std::uint8_t>& out, bool changed)
+{
+    irb_group group;
+    group.joined.assign(tiff.begin() + static_cast<std::ptrdiff_t>(e.at),
+                        tiff.begin() + static_cast<std::ptrdiff_t>(e.at + e.size));
+    auto resources = te::photoshop_resource_list(group.joined);
+    if (!resources)
+        return false;
+    group.resources = std::move(*resources);
+    std::vector<iim_block> blocks;
+    bool digest = false;
+    for (std::size_t i = 0; i < group.resources.size(); ++i) {
+        digest = digest || group.resources[i].id == iptc_digest_resource;
+        if (group.resources[i].id != te::photoshop_iptc)
+            continue;
+        auto records = iim_records(group.resources[i].data);
+        if (!records)
+            return false;
+        blocks.push_back({0, i, false, std::move(*records), {}});
+    }
+    if (!blocks.empty()) {
+        for (const legacy_edit::iptc_change& change : edit.iptc)
+            assign_change(blocks, change);
+    }
+    const bool touched = std::any_of(blocks.begin(), blocks.end(), [](const iim_block& b) { return !b.assignments.empty(); });
+    if (!touched && !(changed && digest))
+        return true;
+    const auto rewritten = edited_resources(group, 0, blocks);
+    return rewritten && put_tiff_value(out, layout.order, e, *rewritten);
 }
 
 }  // namespace
@@ -1307,7 +1461,7 @@ std::optional<std::vector<std::uint8_t>> tiff_iptc(std::span<const std::uint8_t>
     const auto layout = read_layout(tiff);
     if (!layout)
         return std::nullopt;
-    const auto entry = find_iptc_entry(tiff, *layout);
+    const auto entry = find_value_entry(tiff, *layout, iptc_tag);
     if (!entry)
         return std::nullopt;
     return std::vector<std::uint8_t>(tiff.begin() + static_cast<std::ptrdiff_t>(entry->at),
@@ -1319,42 +1473,18 @@ std::optional<std::vector<std::uint8_t>> tiff_with_iptc(std::span<const std::uin
     const auto layout = read_layout(tiff);
     if (!layout)
         return std::nullopt;
-    const auto entry = find_iptc_entry(tiff, *layout);
-    if (!entry)
+    const auto own = find_value_entry(tiff, *layout, iptc_tag);
+    const auto photoshop = find_value_entry(tiff, *layout, photoshop_tag);
+    if (!own || !photoshop)
         return std::nullopt;
     std::vector<std::uint8_t> out(tiff.begin(), tiff.end());
-    if (entry->entry == 0 || edit.iptc.empty())
+    if (edit.iptc.empty())
         return out;
-    // A block padded to whole units (LONG) ends in zeros that are no dataset.
-    const auto padded = tiff.subspan(entry->at, entry->size);
-    const auto zeros = std::find_if(padded.rbegin(), padded.rend(), [](std::uint8_t b) { return b != 0; }) - padded.rbegin();
-    const auto old = padded.first(padded.size() - static_cast<std::size_t>(zeros));
-    auto records = iim_records(old);
-    if (!records)
+    bool changed = false;
+    if (own->entry != 0 && !put_iptc_block(tiff, *layout, *own, edit, out, changed))
         return std::nullopt;
-    std::vector<iim_block> blocks{{0, 0, false, std::move(*records), {}}};
-    for (const legacy_edit::iptc_change& change : edit.iptc)
-        assign_change(blocks, change);
-    if (blocks[0].assignments.empty())
-        return out;
-    auto iim = edited_iim(old, blocks[0].assignments);
-    if (!iim)
+    if (photoshop->entry != 0 && !put_photoshop_iptc(tiff, *layout, *photoshop, edit, out, changed))
         return std::nullopt;
-    iim->resize((iim->size() + entry->unit - 1) / entry->unit * entry->unit, 0);
-    // Given up or left over: no removed text stays readable.
-    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(entry->at), entry->size, 0);
-    std::uint64_t at = entry->at;
-    if (iim->size() > entry->size) {
-        at = (out.size() + 1) & ~std::uint64_t{1};
-        if (at + iim->size() > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-        out.resize(static_cast<std::size_t>(at), 0);
-        out.insert(out.end(), iim->begin(), iim->end());
-    } else {
-        std::copy(iim->begin(), iim->end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    layout->order.write(out, entry->entry + 4, static_cast<std::uint32_t>(iim->size() / entry->unit), 4);
-    layout->order.write(out, entry->entry + 8, static_cast<std::uint32_t>(at), 4);
     return out;
 }
 

@@ -77,6 +77,15 @@ struct legacy_edit;
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
 
+// The TIFF with the entries of its first directory that `edit` changes
+// (ImageDescription, exif_entries; only those it holds), as a JPEG's EXIF
+// block takes them:
+// the directory moves after the bytes, the old one and a replaced value
+// zeroed (or cut off where they end the file). The same bytes when
+// nothing changes; none when the first directory does not walk.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_exif_entries(std::span<const std::uint8_t> tiff,
+                                                                              const legacy_edit& edit);
+
 // The IPTC block of a classic TIFF (the value of tag 33723 of its first
 // directory); empty when it has none, none for no TIFF tiff_packet reads
 // or a value outside the bytes.
@@ -232,6 +241,17 @@ struct legacy_edit {
     std::vector<iptc_change> iptc;
     // ImageDescription (270) of the first directory: empty removes it.
     std::optional<std::string> description;
+    // Other entries of the first directory that readers show beside the
+    // packet (Artist, Copyright, the XP texts): by tag, the type and the
+    // value bytes of the new entry given the old entry's (asked once the
+    // packet is edited; none removes the entry). Only an entry the
+    // directory holds changes.
+    struct exif_entry_change {
+        std::uint16_t tag = 0;
+        std::uint16_t type = 0;
+        std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t> old)> value;
+    };
+    std::vector<exif_entry_change> exif_entries;
     // A GPS directory for an EXIF block that has none: degrees, minutes and
     // seconds of latitude and longitude and their hemispheres.
     bool add_gps = false;

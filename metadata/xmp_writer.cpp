@@ -7,10 +7,12 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/file_path.h"
+#include "foundation/text.h"
 #include "metadata/asf_content.h"
 #include "metadata/edit_check.h"
 #include "metadata/exif_iptc_in_step.h"
 #include "metadata/file_type.h"
+#include "metadata/flv_texts.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
 #include "metadata/xmp_edit.h"
@@ -202,6 +204,85 @@ copy_step asf_step(const te::file_path& path, const metadata_edits& edits)
     };
 }
 
+// The onMetaData texts of a Flash video that `edits` set or remove, by the
+// names FFmpeg, and the program through it, read them under.
+std::vector<flv::text_change> flv_changes_of(const metadata_edits& edits)
+{
+    static const std::pair<const prop::key*, const char*> names[] = {
+        {prop::title, "title"},     {prop::artist, "artist"},           {prop::album, "album"},
+        {prop::album_artist, "album_artist"}, {prop::comment, "comment"}, {prop::description, "description"},
+        {prop::copyright, "copyright"}, {prop::genre, "genre"},          {prop::show, "show"},
+    };
+    std::vector<flv::text_change> changes;
+    for (const auto& [key, name] : names) {
+        if (edit_sets(edits, key))
+            changes.push_back({name, edits.values.text(key, false)});
+        else if (edit_removes(edits, key))
+            changes.push_back({name, std::nullopt});
+    }
+    return changes;
+}
+
+// Empty when the onMetaData texts of the FLV `bytes` are as `changes` ask
+// (a text too long for its readers: none); else the name of one that is not.
+std::string flv_differs(std::span<const std::uint8_t> bytes, const std::vector<flv::text_change>& changes)
+{
+    const auto texts = flv::meta_texts(bytes);
+    if (!texts)
+        return "onMetaData";
+    for (const flv::text_change& c : changes) {
+        const bool kept = c.text && !c.text->empty() && c.text->size() <= flv::max_text;
+        const auto held = std::count_if(texts->begin(), texts->end(), [&](const auto& t) {
+            return str::icmp(t.first.c_str(), c.name.c_str()) == 0;
+        });
+        const bool holds = kept && std::any_of(texts->begin(), texts->end(), [&](const auto& t) {
+            return t.first == c.name && t.second == *c.text;
+        });
+        if (kept ? held != 1 || !holds : held != 0)
+            return c.name;
+    }
+    return {};
+}
+
+// The step for a Flash video after the toolkit's handler wrote it: the
+// key frames' file positions its onMetaData tag holds point again at the
+// pictures they named in the original `path` (the handler's packet tag
+// moved them), the texts of that tag that `edits` set or remove follow
+// (readers show them over the packet's), and they are read back from the
+// copy; one that does not hold what was asked fails the write, the file
+// kept as it was. None for other files.
+copy_step flv_step(const te::file_path& path, const metadata_edits& edits)
+{
+    if (lower_extension(path) != ".flv")
+        return {};
+    return [original = path.str(), changes = flv_changes_of(edits)](platform::write_fs_i& fs, const std::string& copy) -> written {
+        const auto before = read_whole(original);
+        const auto bytes = read_whole(copy);
+        if (!before || !bytes)
+            return refused(EIO, "the written FLV file cannot be read back");
+        const auto moved = flv::with_positions_of(*before, *bytes);
+        const auto edited = moved ? flv::with_texts(*moved, changes) : std::nullopt;
+        if (!edited)
+            return refused(EBADMSG, "the FLV file's onMetaData cannot be edited; the file was kept as it was");
+        std::unique_ptr<platform::write_file_i> file;
+        platform::io_result r = fs.open_existing(copy, file);
+        if (r && *edited != *bytes)
+            r = file->write_at(edited->data(), edited->size(), 0);
+        if (r && *edited != *bytes)
+            r = file->truncate(edited->size());
+        if (r)
+            r = file->close();
+        else if (file)
+            (void)file->close();
+        if (!r)
+            return failure_of("the FLV file's onMetaData could not be written", r);
+        const auto read = read_whole(copy);
+        if (!read || !flv_differs(*read, changes).empty())
+            return refused(EIO, "the FLV file's onMetaData does not read back as edited; the file was kept as it was");
+        return write_notice{};
+    };
+}
+
 // The write of update() once its edits are checked.
 written write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                       platform::write_fs_i& fs)
@@ -212,7 +293,10 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         return refused(EINVAL, conflict);
     if (has_id3v22_tag(path))
         return write_instead_to_sidecar(path, edits, options, fs, "its ID3v2.2 tag has no frame for an XMP packet");
-    const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
+    // The EXIF rating of a JPEG, TIFF or DNG follows the packet's.
+    const int stars = (is_jpeg(path) || is_tiff(path)) && touches_rating(edits)
+                          ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5)
+                          : -1;
     // A JPEG's EXIF position is coordinates the file holds; replaced, it
     // takes the new position too, as readers take EXIF over XMP.
     const bool exif_gps = has_coordinates(edits) && exif_has_gps(path);
@@ -249,11 +333,16 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
         apply_edits(xmp, edits, options, exif_gps, held);
         if (is_asf(path))
             carry_asf_texts(xmp, edits);
+        // The handler's digest of a Flash video's onMetaData goes: flv_step
+        // changes that tag after the handler put a fresh digest, and a stale
+        // one kept would fail the read-back of every later write.
+        if (lower_extension(path) == ".flv")
+            (void)exempi::xmp_delete_property(xmp, ns_xap, "NativeDigests");
         written_tags->clear();
         for (str::cached tag : subject_of(xmp))
             written_tags->emplace_back(tag.c_str());
         return true;
-    }, patch, fs, &legacy, {}, asf_step(path, edits));
+    }, patch, fs, &legacy, {}, is_asf(path) ? asf_step(path, edits) : flv_step(path, edits));
     if (!result && result.error().error == ENOTSUP)
         return write_instead_to_sidecar(path, edits, options, fs, result.text());
     return result;
@@ -331,9 +420,15 @@ platform::result<std::string> update(const std::string& packet, const metadata_e
     if (!xmp || (!packet.empty() && !parse_as_written(xmp.get(), packet)))
         return platform::result<std::string>::failure(EBADMSG, "the XMP packet cannot be parsed");
     apply_edits(xmp.get(), edits, options);
-    auto text = exact_size > 0 && exact_size <= 0xFFFFFFFFu
-                    ? serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, static_cast<std::uint32_t>(exact_size))
-                    : platform::result<std::string>::failure(ERANGE);
+    // The packet keeps its length when it fits there. Whether it fits is
+    // measured first: a packet the toolkit cannot fit is an error it
+    // prints, for a write that then goes on well.
+    const bool may_fit = exact_size > 0 && exact_size <= 0xFFFFFFFFu && [&] {
+        const auto tight = serialise(xmp.get(), 0, 1);
+        return tight && tight->size() <= exact_size;
+    }();
+    auto text = may_fit ? serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, static_cast<std::uint32_t>(exact_size))
+                        : platform::result<std::string>::failure(ERANGE);
     const bool exact = text.ok();
     if (!exact)
         text = serialise(xmp.get(), 0);

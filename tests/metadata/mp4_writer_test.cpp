@@ -172,6 +172,40 @@ TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
     EXPECT_EQ(exif_value(after, "XMP-xmp:Rating"), "(none)");
 }
 
+// A removed text left its item with an empty text, which FFmpeg showed as
+// an empty title or artist ("title="); a title of 3 KB, longer than the
+// XMP box's room, had the toolkit print "Can't fit into specified packet
+// size" though the write went well. Removed, a title, an artist and a
+// year leave no item; the long title is written without a word on the
+// error stream; a text not edited stays.
+TEST(Mp4Writer, ARemovedTextLeavesNoItemAndALongTitleNoComplaint)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    prop::metadata_edits set = writer_checks::setting(prop::artist, "Someone");
+    set.values.set_int(prop::year, 2020);
+    ASSERT_TRUE(write(path, set).ok());
+    testing::internal::CaptureStderr();
+    const auto long_title = write(path, writer_checks::edits_with_title(std::string(3000, 'y')));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(long_title.ok()) << long_title.text();
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(std::string(read_back(path).get_text(prop::title, "")), std::string(3000, 'y'));
+
+    prop::metadata_edits removal = writer_checks::removing(prop::title);
+    removal.removed.set_string(prop::artist, "-");
+    removal.removed.set_int(prop::year, 1);
+    ASSERT_TRUE(write(path, removal).ok());
+    for (const char* tag : {"title", "artist", "date"})
+        EXPECT_EQ(writer_checks::ffmpeg_tag(path, tag), "") << tag;
+    const std::string xml = exiftool_xml(path);
+    for (const char* tag : {"ItemList:Title", "ItemList:Artist", "ItemList:ContentCreateDate"})
+        EXPECT_EQ(exif_value(xml, tag), "(none)") << tag;
+    EXPECT_EQ(writer_checks::ffmpeg_tag(path, "comment"), "kept comment\n");
+    EXPECT_EQ(read_file(path).find("Someone"), std::string::npos);
+    EXPECT_EQ(ffmpeg_errors(path), "");
+}
+
 TEST(Mp4Writer, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
 {
     temp_folder dir;

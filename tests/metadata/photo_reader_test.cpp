@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,49 @@ TEST(PhotoReaderIptc, ReadsRecordsWithoutAResourceStructure)
 {
     const auto file = test_bytes::jpeg_builder().segment(0xED, iptc_records()).frame(8, 8).build();
     EXPECT_EQ(tags_of(read_photo(file)), (std::vector<std::string>{"beach", "summer"}));
+}
+
+// A TIFF's IPTC was not read: a title or keywords that only its IPTC held
+// showed nowhere in the program, while a JPEG's did. Read from its IPTC
+// block (tag 33723), or from
+// the Photoshop resources' IPTC (tag 34377) when it has no block; the
+// block wins over the resources' copy; a value outside the file is no
+// IPTC.
+TEST(PhotoReaderIptc, ReadsATiffsIptcBlockOrElseItsPhotoshopCopy)
+{
+    const std::string records = iptc_records();
+    std::string other;
+    {
+        bytes r;
+        test_bytes::append_iptc(r, 2, 25, "other");
+        other.assign(r.begin(), r.end());
+    }
+    const std::string resources = resource_header(0x0404, static_cast<std::uint32_t>(other.size())) + other
+                                  + (other.size() % 2 == 1 ? std::string(1, '\0') : std::string());
+    struct tiff_case {
+        const char* name;
+        bytes tiff;
+        std::vector<std::string> tags;
+    };
+    const auto tiff_with = [](const std::function<void(test_bytes::tiff_builder&, int)>& add) {
+        test_bytes::tiff_builder b;
+        const int ifd0 = b.add_directory();
+        b.shorts(ifd0, 256, {8}).shorts(ifd0, 257, {8});
+        add(b, ifd0);
+        return b.build();
+    };
+    const tiff_case cases[] = {
+        {"Block", tiff_with([&](auto& b, int d) { b.undefined(d, 33723, records); }), {"beach", "summer"}},
+        {"ResourcesOnly", tiff_with([&](auto& b, int d) { b.undefined(d, 34377, resources, 1); }), {"other"}},
+        {"BlockBesideResources",
+         tiff_with([&](auto& b, int d) { b.undefined(d, 33723, records).undefined(d, 34377, resources, 1); }),
+         {"beach", "summer"}},
+        {"BlockOutsideTheFile", tiff_with([&](auto& b, int d) { b.raw(d, 33723, 7, 4000, 64); }), {}},
+    };
+    for (const tiff_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tags_of(read_photo(c.tiff)), c.tags);
+    }
 }
 
 // A PNG of only a signature and an IHDR chunk.

@@ -1,15 +1,19 @@
-// The texts an MP3, an AVI and a TIFF hold in their own tags beside the
-// XMP packet (ID3 frames, APE items and the ID3v1 block; the INFO list;
-// the IPTC block), which other programs and the program itself read: an
+// The texts an MP3, an AVI, a Flash video and a TIFF or DNG hold in their
+// own tags beside the XMP packet (ID3 frames, APE items and the ID3v1
+// block; the INFO list; onMetaData; the IPTC blocks and the first
+// directory's entries), which other programs and the program itself read: an
 // edit sets them or removes them with the packet, so no reader shows a
 // text that was replaced or removed, and no removed text stays in the file.
 #include "metadata/metadata_update.h"
 
 #include "foundation/file_path.h"
+#include "foundation/string_pool.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
+#include "metadata/tag_list.h"
 #include "writer_checks.h"
 
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +255,197 @@ TEST(XmpInMedia, ATiffsIptcFollowsTheEdit)
         }
         EXPECT_EQ(exiftool_values(path, "ApplicationRecordVersion"),
                   std::vector<std::string>{"[IPTC] ApplicationRecordVersion=4"});
+    }
+}
+
+// The file positions `path`'s onMetaData gives for its key frames, as
+// exiftool reads them.
+std::vector<std::size_t> key_frame_positions(const std::string& path)
+{
+    std::vector<std::size_t> positions;
+    for (const std::string& value : exiftool_values(path, "KeyFramePositions")) {
+        std::istringstream numbers(value.substr(value.find('=') + 1));
+        for (std::string number; numbers >> number;)
+            positions.push_back(static_cast<std::size_t>(std::stoul(number)));
+    }
+    return positions;
+}
+
+// A Flash video kept its onMetaData texts, which FFmpeg, exiftool and the
+// program (which takes them over the packet's) show: the title stayed the
+// old one after a new title or its removal. Each step, a new title, a
+// longer one, one too long for FFmpeg to read there (the packet alone
+// holds it, and FFmpeg still reads the entries after it), then the title
+// and the artist removed, is what every reader shows, and no replaced
+// text stays. The key frames' file positions, which the toolkit's packet
+// tag moved, still point at key frames (video tags), and the pictures
+// stay.
+TEST(XmpInMedia, AFlashVideosOwnTextsFollowTheEdit)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "keyframes.flv");
+    const std::string frames = writer_checks::frame_digests(path);
+    const std::string too_long = "Third " + std::string(3000, 'x');
+    struct flv_step {
+        prop::metadata_edits edits;
+        std::string title;         // onMetaData's, as FFmpeg and exiftool read it
+        std::string shown;         // the program's
+        const char* artist;        // FFmpeg's
+        std::vector<const char*> gone;
+    };
+    prop::metadata_edits both_removed = removing(prop::title);
+    both_removed.removed.set_string(prop::artist, "-");
+    const flv_step steps[] = {
+        {setting(prop::title, "First"), "First", "First", "Old artist\n", {"Old title"}},
+        {setting(prop::title, "Second, a longer one"), "Second, a longer one", "Second, a longer one", "Old artist\n", {"First"}},
+        {setting(prop::title, too_long), "", too_long, "Old artist\n", {"Second, a"}},
+        {both_removed, "", "", "", {"Third", "Old artist"}},
+    };
+    for (const flv_step& step : steps) {
+        SCOPED_TRACE(step.shown.substr(0, 20));
+        write_edits(path, step.edits);
+        EXPECT_EQ(ffmpeg_tag(path, "title"), step.title.empty() ? "" : step.title + "\n");
+        EXPECT_EQ(ffmpeg_tag(path, "artist"), step.artist);
+        std::vector<std::string> titles;
+        if (!step.title.empty())
+            titles.push_back("[Flash] Title=" + step.title);
+        if (!step.shown.empty())
+            titles.push_back("[XMP-dc] Title=" + step.shown);
+        EXPECT_EQ(exiftool_values(path, "Title"), titles);
+        EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), step.shown);
+        for (const char* old : step.gone)
+            EXPECT_FALSE(holds(path, old)) << old;
+        const std::string bytes = read_file(path);
+        const std::vector<std::size_t> positions = key_frame_positions(path);
+        EXPECT_EQ(positions.size(), 3u);
+        for (const std::size_t at : positions)
+            EXPECT_TRUE(at < bytes.size() && bytes[at] == 9) << at;
+        EXPECT_EQ(writer_checks::frame_digests(path), frames);
+        EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
+    }
+    EXPECT_EQ(ffmpeg_tag(path, "comment"), "Old comment\n") << "a text not edited stays";
+}
+
+// A TIFF's first directory kept the texts an edit replaced or removed,
+// which exiftool, Windows and other programs show beside the packet: the
+// artist (Artist, XPAuthor), the copyright, the title and comment (XPTitle,
+// XPComment), the description (ImageDescription), the keywords
+// (XPKeywords: a removed one goes, an added one joins), the rating. Each
+// follows the edit, no replaced text stays, and every other field of the
+// file stays as it was.
+TEST(XmpInMedia, ATiffsOwnEntriesFollowTheEdit)
+{
+    struct entry_case {
+        const char* name;
+        prop::metadata_edits edits;
+        std::vector<std::string> expected;  // exiftool's "[IFD0] Name=value" of the entries that change
+        std::vector<std::string> changed;   // their names
+        const char* gone;                   // a text no longer in the file; null for none
+    };
+    prop::metadata_edits keywords;
+    te::add_tag_props(keywords, {str::string_pool::instance().intern(str::text_range("c"))}, {str::string_pool::instance().intern(str::text_range("A"))});
+    prop::metadata_edits rating;
+    rating.values.set_int(prop::rating, 4);
+    const entry_case cases[] = {
+        {"ArtistSet", setting(prop::artist, "New artist"), {"[IFD0] Artist=New artist", "[IFD0] XPAuthor=New artist"},
+         {"Artist", "XPAuthor"}, "Old artist"},
+        {"ArtistRemoved", removing(prop::artist), {}, {"Artist", "XPAuthor"}, "Old artist"},
+        {"CopyrightSet", setting(prop::copyright, "New copyright"), {"[IFD0] Copyright=New copyright"}, {"Copyright"},
+         "Old copyright"},
+        {"CopyrightRemoved", removing(prop::copyright), {}, {"Copyright"}, "Old copyright"},
+        {"TitleSet", setting(prop::title, "New title"), {"[IFD0] XPTitle=New title"}, {"XPTitle"}, nullptr},
+        {"CommentRemoved", removing(prop::comment), {}, {"XPComment"}, nullptr},
+        {"DescriptionSet", setting(prop::description, "New caption"), {"[IFD0] ImageDescription=New caption"},
+         {"ImageDescription"}, "Old caption"},
+        {"Keywords", keywords, {"[IFD0] XPKeywords=b;c"}, {"XPKeywords"}, nullptr},
+        {"Rating", rating, {"[IFD0] Rating=4", "[IFD0] RatingPercent=80"}, {"Rating", "RatingPercent"}, nullptr},
+    };
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "exif-texts.tif");
+        std::vector<std::string> changed;
+        for (const std::string& name : c.changed)
+            changed.push_back("[IFD0] " + name);
+        const auto others_of = [&] {
+            std::vector<std::string> fields = writer_checks::exiftool_fields(path, changed);
+            std::erase_if(fields, [](const std::string& line) { return line.starts_with("[XMP-"); });
+            return fields;
+        };
+        const std::vector<std::string> others = others_of();
+        write_edits(path, c.edits);
+        std::vector<std::string> now;
+        for (const std::string& name : c.changed)
+            for (const std::string& value : exiftool_values(path, name))
+                if (value.starts_with("[IFD0] "))
+                    now.push_back(value);
+        EXPECT_EQ(now, c.expected);
+        if (c.gone != nullptr) {
+            EXPECT_FALSE(holds(path, c.gone));
+        }
+        EXPECT_EQ(others_of(), others);
+    }
+}
+
+// A DNG's Artist, which the program shows over the packet's artist,
+// stayed the old one: an artist set and then removed is what exiftool
+// and the program show, the old one leaves the file, nothing else of it
+// changes, and LibRaw still develops the same picture from it.
+TEST(XmpInMedia, ADngsArtistFollowsTheEdit)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "camera.dng");
+    const std::string developed = test_support::run_program({"dcraw_emu", "-Z", "-", path}).text;
+    ASSERT_GT(developed.size(), 1000u);
+    const std::vector<std::string> others = fields_but(path, "Artist");
+
+    write_edits(path, setting(prop::artist, "New artist"));
+    EXPECT_EQ(exiftool_values(path, "Artist"),
+              (std::vector<std::string>{"[IFD0] Artist=New artist", "[XMP-xmpDM] Artist=New artist"}));
+    EXPECT_EQ(writer_checks::read_back(path).text(prop::artist, false), "New artist");
+    EXPECT_FALSE(holds(path, "Ada Lens"));
+    EXPECT_EQ(fields_but(path, "Artist"), others);
+
+    write_edits(path, removing(prop::artist));
+    EXPECT_EQ(exiftool_values(path, "Artist"), std::vector<std::string>());
+    EXPECT_EQ(writer_checks::read_back(path).text(prop::artist, false), "");
+    EXPECT_FALSE(holds(path, "New artist"));
+    EXPECT_EQ(fields_but(path, "Artist"), others);
+    EXPECT_EQ(test_support::run_program({"dcraw_emu", "-Z", "-", path}).text, developed);
+}
+
+// A TIFF's IPTC inside its Photoshop image resources (tag 34377), which
+// exiftool reads beside the IPTC block (tag 33723), stayed as it was: with
+// the block beside it or alone, a title set and a keyword removed, then
+// the title removed, read the same in every IPTC copy, and the old title
+// leaves the file.
+TEST(XmpInMedia, ATiffsPhotoshopIptcFollowsTheEdit)
+{
+    for (const char* fixture : {"iptc-irb.tif", "irb.tif"}) {
+        SCOPED_TRACE(fixture);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, fixture);
+        const std::size_t copies = exiftool_values(path, "ObjectName").size();
+        ASSERT_GE(copies, 1u);
+        prop::metadata_edits edits = setting(prop::title, "New title");
+        te::add_tag_props(edits, {}, {str::string_pool::instance().intern(str::text_range("a"))});
+        write_edits(path, edits);
+        const auto values = [&](const std::string& name) {
+            std::vector<std::string> texts;
+            for (const std::string& value : exiftool_values(path, name))
+                texts.push_back(value.substr(value.find('=') + 1));
+            return texts;
+        };
+        EXPECT_EQ(values("ObjectName"), std::vector<std::string>(copies, "New title"));
+        EXPECT_EQ(values("Keywords"), std::vector<std::string>(copies, "b"));
+        EXPECT_EQ(values("By-line"), std::vector<std::string>(copies, "Old artist"));
+        EXPECT_FALSE(holds(path, "Old title"));
+        EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "New title");
+
+        write_edits(path, removing(prop::title));
+        EXPECT_EQ(values("ObjectName"), std::vector<std::string>());
+        EXPECT_FALSE(holds(path, "New title"));
+        EXPECT_EQ(values("By-line"), std::vector<std::string>(copies, "Old artist"));
     }
 }
 

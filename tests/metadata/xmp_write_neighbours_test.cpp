@@ -70,7 +70,7 @@ const neighbour_case neighbour_cases[] = {
     {"Avi", "clip.avi", {}},
     {"Wmv", "clip.wmv", {"[ASF] FileLength"}},
     {"Wma", "sound.wma", {"[ASF] FileLength"}},
-    {"Flv", "clip.flv", {"[XMP-xmp] NativeDigestsFlv"}},
+    {"Flv", "clip.flv", {"[XMP-xmp] NativeDigestsFlv", "[Flash] FileSizeBytes"}},
     {"Mp4", "video.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
     {"JpegWithAliasesAndLanguages", "aliases.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet",
                                                     "[IPTC] ApplicationRecordVersion", "[File] CurrentIPTCDigest"}},
