@@ -150,11 +150,12 @@ std::string thumbnail(const std::string& source, const test_support::temp_folder
     return out / "thumbnail.png";
 }
 
-// The e-mail copy of a photo limited to 400 pixels.
+// The e-mail copy of a photo limited to 64 pixels, below every fixture's
+// size: a photo that fits the limit goes as it is, with no copy to look at.
 std::string emailed(const std::string& source, const test_support::temp_folder& out)
 {
     te::email_sender sender(out.path());
-    if (!sender.attach_file(te::file_path(source), /*zip=*/false, /*convert=*/true, 400, 90))
+    if (!sender.attach_file(te::file_path(source), /*zip=*/false, /*convert=*/true, 64, 90))
         return {};
     const auto& attachments = sender.attachments();
     if (attachments.size() != 1 || attachments.begin()->second.str() == source)
