@@ -114,21 +114,37 @@ void messge_popup::show_cancellable(int icon, const std::string& title, const st
                   width);
 }
 
-void messge_popup::follow_press(QWidget* widget, const QMouseEvent& press)
+void messge_popup::follow_pointer(QObject* watched, const QSinglePointEvent& pointer)
 {
     QWindow* window = windowHandle();
-    if (!window || !widget || widget->window() != this)
+    if (!window)
         return;
-    const QPoint error =
-        press.globalPosition().toPoint() - widget->mapToGlobal(press.position()).toPoint();
+    QPointF mapped;
+    if (watched == window)
+        mapped = window->mapToGlobal(pointer.position());
+    else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+        mapped = widget->mapToGlobal(pointer.position());
+    else
+        return;
+    const QPoint error = pointer.globalPosition().toPoint() - mapped.toPoint();
     if (!error.isNull())
         window->setPosition(window->position() + error);
 }
 
 bool messge_popup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        follow_press(qobject_cast<QWidget*>(watched), static_cast<const QMouseEvent&>(*event));
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        // An Enter sent by the program itself may carry no point.
+        if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+            follow_pointer(watched, *pointer);
+        return false;
+    default:
+        break;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -23,6 +23,8 @@ namespace te {
 class app_context;
 }
 
+class QSinglePointEvent;
+
 namespace ui {
 
 // The class keeps the program's name for it (without the a of message).
@@ -66,12 +68,13 @@ private:
     // The window manager frames the pop-up after it is shown, and the
     // toolkit can keep the place its window had before (the screen's
     // corner) while the pop-up stands elsewhere; lists and menus of its
-    // controls would then open far from them. A press on `widget` (inside
-    // the pop-up, else nothing happens) carries the window system's screen
+    // controls would then open far from them. A press, a pointer move or
+    // the pointer's entry on the pop-up's window or a widget inside it
+    // (`watched`, else nothing happens) carries the window system's screen
     // point: where it disagrees with the mapped local point, the window's
     // recorded place is set to the true one. The pop-up does not move: the
     // window system already holds it there.
-    void follow_press(QWidget* widget, const QMouseEvent& press);
+    void follow_pointer(QObject* watched, const QSinglePointEvent& pointer);
 
     const te::app_context& m_context;
     QPointer<QWidget> m_main_window;

@@ -271,39 +271,54 @@ TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
 
 // The window manager frames a pop-up after it is shown and the toolkit can
 // keep an old place for its window (seen: the screen's corner while the
-// pop-up stands centred). A press tells the true place: its screen point is
-// the window system's. The combo's list must open under the combo there,
-// and the pop-up must not move.
-TEST(Popup, AComboOpensItsListUnderItWhereThePressShowsThePopUpStands)
+// pop-up stands centred). The pointer tells the true place: the screen
+// point of a press on a control, or of the pointer moving over the pop-up,
+// is the window system's. The combo's list must then open under the combo
+// there, by a click on its arrow or by the keyboard.
+TEST(Popup, AComboOpensItsListUnderItWhereThePointerShowsThePopUpStands)
 {
-    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    QWidget main_window;
-    main_window.resize(800, 600);
-    main_window.show();
-    ui::messge_popup popup(context, &main_window);
-    std::string genre;
-    auto combo = std::make_shared<ui::Combo>(popup.host(), "Genre", genre, std::vector<std::string>{"Blues", "Rock"});
-    popup.show_controls({combo, std::make_shared<ui::Close>(popup.host())}, 360);
-    QComboBox* box = combo->window();
-    ASSERT_NE(box, nullptr);
-    const QPoint true_place = popup.windowHandle()->position();
-    ASSERT_NE(true_place, QPoint(0, 0)) << "the pop-up is centred on the main window";
-    const QPoint box_in_popup = box->mapTo(&popup, QPoint(0, 0));
-    // The toolkit's stale record of where the pop-up's window is.
-    popup.windowHandle()->setPosition(0, 0);
-    QApplication::processEvents();
-    const QPointF arrow(box->width() - 6, box->height() / 2);
-    const QPointF screen_point = QPointF(true_place + box_in_popup) + arrow;
-    QMouseEvent press(QEvent::MouseButtonPress, arrow, screen_point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &press);
-    QWidget* list = box->view()->window();
-    ASSERT_TRUE(list->isVisible());
-    const QRect under(true_place + box_in_popup, box->size());
-    EXPECT_EQ(list->geometry().left(), under.left()) << "the list is aligned with the combo where the user sees it";
-    EXPECT_GE(list->geometry().top(), under.top());
-    EXPECT_LE(list->geometry().top(), under.bottom() + 4);
-    EXPECT_EQ(box->mapToGlobal(QPoint(0, 0)), under.topLeft()) << "the pop-up's place is known again";
-    box->hidePopup();
+    enum way { press_on_arrow, move_then_keys };
+    for (const way how : {press_on_arrow, move_then_keys}) {
+        SCOPED_TRACE(how == press_on_arrow ? "a press on the arrow" : "a pointer move, then Alt+Down");
+        const te::app_context context{std::make_unique<platform::null_secret_backend>()};
+        QWidget main_window;
+        main_window.resize(800, 600);
+        main_window.show();
+        ui::messge_popup popup(context, &main_window);
+        std::string genre;
+        auto combo =
+            std::make_shared<ui::Combo>(popup.host(), "Genre", genre, std::vector<std::string>{"Blues", "Rock"});
+        popup.show_controls({combo, std::make_shared<ui::Close>(popup.host())}, 360);
+        QComboBox* box = combo->window();
+        ASSERT_NE(box, nullptr);
+        const QPoint true_place = popup.windowHandle()->position();
+        ASSERT_NE(true_place, QPoint(0, 0)) << "the pop-up is centred on the main window";
+        const QPoint box_in_popup = box->mapTo(&popup, QPoint(0, 0));
+        // The toolkit's stale record of where the pop-up's window is.
+        popup.windowHandle()->setPosition(0, 0);
+        QApplication::processEvents();
+        if (how == press_on_arrow) {
+            const QPointF arrow(box->width() - 6, box->height() / 2);
+            QMouseEvent press(QEvent::MouseButtonPress, arrow, QPointF(true_place + box_in_popup) + arrow,
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        } else {
+            const QPointF inside(20, 20);
+            QMouseEvent move(QEvent::MouseMove, inside, QPointF(true_place) + inside, Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(popup.windowHandle(), &move);
+            QKeyEvent keys(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QApplication::sendEvent(box, &keys);
+        }
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        const QRect under(true_place + box_in_popup, box->size());
+        EXPECT_EQ(list->geometry().left(), under.left()) << "the list is aligned with the combo where the user sees it";
+        EXPECT_GE(list->geometry().top(), under.top());
+        EXPECT_LE(list->geometry().top(), under.bottom() + 4);
+        EXPECT_EQ(box->mapToGlobal(QPoint(0, 0)), under.topLeft()) << "the pop-up's place is known again";
+        box->hidePopup();
+    }
 }
 
 // The timers Qt keeps for `object`.
