@@ -6,7 +6,7 @@
 // of length. The IPTC and EXIF blocks brought in line with
 // an edit must walk again and take a second edit; so must a TIFF's IPTC
 // blocks and first directory, an MP3's ID3, APE and ID3v1 tags (which then
-// read as edited), an AVI's INFO title (read back as set) and a Flash
+// read as edited), an AVI's INFO texts (read back as set) and a Flash
 // video's onMetaData texts (read back as set, its positions moved).
 #include "metadata/flv_texts.h"
 #include "metadata/xmp_placement.h"
@@ -130,7 +130,7 @@ void check_flv(std::span<const std::uint8_t> bytes)
 }
 
 // A TIFF's IPTC blocks and first directory, an MP3's tags and an AVI's
-// INFO title brought in line with an edit.
+// INFO texts brought in line with an edit.
 void check_media_tags(std::span<const std::uint8_t> bytes)
 {
     prop::xmp_io::legacy_edit edit;
@@ -161,9 +161,10 @@ void check_media_tags(std::span<const std::uint8_t> bytes)
             std::abort();
     }
     const std::string title(bytes.size() % 3 == 0 ? 0 : bytes.size() % 300, 'n');
-    if (const auto out = prop::xmp_io::avi_with_title(bytes, title)) {
-        const auto read = prop::xmp_io::avi_info_title(*out);
-        if (read && *read != title)
+    if (const auto out = prop::xmp_io::avi_with_info(bytes, {{"INAM", title}, {"IART", ""}})) {
+        const auto read = prop::xmp_io::avi_info_text(*out, "INAM");
+        const auto artist = prop::xmp_io::avi_info_text(*out, "IART");
+        if ((read && *read != title) || (artist && !artist->empty()))
             std::abort();
     }
 }

@@ -222,10 +222,16 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
         text_change(95, str::is_empty(edits.state) ? std::string() : std::string(edits.state.c_str()));
         text_change(101, str::is_empty(edits.country) ? std::string() : std::string(edits.country.c_str()));
     }
-    if (!edits.values.is_null(prop::title))
-        legacy.info_title = edits.values.text(prop::title, false);
-    else if (!edits.removed.is_null(prop::title))
-        legacy.info_title = std::string();
+    static const std::pair<const prop::key*, const char*> info_ids[] = {
+        {prop::title, "INAM"},   {prop::artist, "IART"}, {prop::copyright, "ICOP"},
+        {prop::comment, "ICMT"}, {prop::genre, "IGNR"},
+    };
+    for (const auto& [key, id] : info_ids) {
+        if (!edits.values.is_null(key))
+            legacy.info.emplace_back(id, edits.values.text(key, false));
+        else if (!edits.removed.is_null(key))
+            legacy.info.emplace_back(id, std::string());
+    }
     legacy.id3 = id3_changes_of(edits);
     legacy.exif_entries = exif_entries_of(edits);
     if (has_coordinates(edits)) {

@@ -54,7 +54,7 @@ prop::exif::gps_position exif_position_of(const metadata_edits& edits);
 
 // The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
 // edit of `edits` sets or clears, the EXIF description, position, Artist,
-// Copyright and XP texts, an AVI's INFO title and an MP3's ID3 texts.
+// Copyright and XP texts, an AVI's INFO texts and an MP3's ID3 texts.
 legacy_edit legacy_edit_of(const metadata_edits& edits);
 
 // The value of an EXIF ASCII entry holding `text`: its bytes and a NUL;

@@ -199,6 +199,12 @@ void append_new_item(std::vector<std::uint8_t>& out, const item_row& row, const 
 
 }  // namespace
 
+bool edits_text_item(std::uint32_t type, const metadata_edits& edits)
+{
+    const item_row* row = row_of(type);
+    return row != nullptr && (row->form == item_form::text || row->form == item_form::year) && is_edited(*row, edits);
+}
+
 void store_be32(std::uint8_t* at, std::uint32_t value)
 {
     at[0] = static_cast<std::uint8_t>(value >> 24);

@@ -196,6 +196,26 @@ void plan_item_list(plan& p, const te::byte_source_i& source, const atom_t& moov
     grow_sizes(p, {&moov}, p.splices.back().delta());
 }
 
+// The texts a QuickTime movie keeps in its user data beside the item list
+// ("\xA9nam", "\xA9ART" ... right in moov/udta), which FFmpeg and the
+// program read: each one `edits` set or remove becomes a zeroed "free" box
+// of its size, so the item list's text is the one readers show and no
+// replaced text stays. Nothing moves.
+void plan_user_data_texts(plan& p, const atom_t& moov, const metadata_edits& edits)
+{
+    const atom_t* udta = moov.find({box_type("udta")});
+    if (udta == nullptr)
+        return;
+    for (const atom_t& child : udta->children) {
+        if (!edits_text_item(child.type, edits) || child.size < 8 || child.size > 0xFFFFFFFFu)
+            continue;
+        std::vector<std::uint8_t> free(static_cast<std::size_t>(child.size), 0);
+        store_be32(free.data(), static_cast<std::uint32_t>(child.size));
+        store_be32(free.data() + 4, box_type("free"));
+        p.splices.push_back({child.offset, child.size, std::move(free)});
+    }
+}
+
 const atom_t* find_xmp_box(const te::byte_source_i& source, const atom_t& root)
 {
     for (const atom_t& box : root.children) {
@@ -350,6 +370,7 @@ plan make_plan(const te::byte_source_i& source, const metadata_edits& edits, con
         throw refusal("MP4: fragmented files are not written");
     plan p;
     plan_item_list(p, source, moov, edits);
+    plan_user_data_texts(p, moov, edits);
     plan_xmp_box(p, source, tree->root, edits, options);
     plan_creation_times(p, source, moov, asked_created(edits));
     add_tables(p, source, moov);

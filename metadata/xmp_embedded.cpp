@@ -134,7 +134,7 @@ bool copy_reads_back(const std::string& path, const placement& place, const std:
 // the placed bytes of the file `path`: a JPEG's IPTC and EXIF (a JPEG
 // whose blocks cannot be changed keeps them as they are), a TIFF's IPTC
 // (its own block and the Photoshop resources' copy) and EXIF entries,
-// an MP3's ID3 frames and end tags, an AVI's INFO title. The failure when
+// an MP3's ID3 frames and end tags, an AVI's INFO texts. The failure when
 // an MP3 or AVI cannot take them; none otherwise.
 std::optional<written> put_legacy(const std::string& path, std::vector<std::uint8_t>& placed, const legacy_edit& legacy)
 {
@@ -153,10 +153,10 @@ std::optional<written> put_legacy(const std::string& path, std::vector<std::uint
         if (!framed)
             return refused(ENOSPC, "the MP3's ID3 tags cannot take the edited texts");
         placed = std::move(*framed);
-    } else if (ext == ".avi" && legacy.info_title) {
-        auto titled = avi_with_title(placed, *legacy.info_title);
+    } else if (ext == ".avi" && !legacy.info.empty()) {
+        auto titled = avi_with_info(placed, legacy.info);
         if (!titled)
-            return refused(ENOSPC, "the AVI's INFO list cannot take the new title");
+            return refused(ENOSPC, "the AVI's INFO list cannot take the edited texts");
         placed = std::move(*titled);
     }
     return std::nullopt;
@@ -164,12 +164,12 @@ std::optional<written> put_legacy(const std::string& path, std::vector<std::uint
 
 // The failure when the written file `path` does not hold in the tags
 // readers take along with the packet what `legacy` asks (an MP3's ID3
-// frames, APE items and ID3v1 fields, an AVI's INFO title); none when it
+// frames, APE items and ID3v1 fields, an AVI's INFO texts); none when it
 // does or the file has no such tags.
 std::optional<written> legacy_reads_back(const std::string& path, const legacy_edit& legacy)
 {
     const std::string ext = lower_extension(te::file_path(path));
-    if ((ext != ".mp3" || legacy.id3.empty()) && (ext != ".avi" || !legacy.info_title))
+    if ((ext != ".mp3" || legacy.id3.empty()) && (ext != ".avi" || legacy.info.empty()))
         return std::nullopt;
     const auto read = read_whole(path);
     if (!read)
@@ -177,8 +177,10 @@ std::optional<written> legacy_reads_back(const std::string& path, const legacy_e
     if (ext == ".mp3") {
         if (const std::string differs = mp3_frames_differ(*read, legacy.id3); !differs.empty())
             return refused(EIO, differs + " does not read back as edited; the file was kept as it was");
-    } else if (const auto title = avi_info_title(*read); title && *title != *legacy.info_title) {
-        return refused(EIO, "the AVI's INFO title does not read back as edited; the file was kept as it was");
+    } else {
+        for (const auto& [id, text] : legacy.info)
+            if (const auto held = avi_info_text(*read, id); held && *held != text)
+                return refused(EIO, "the AVI's INFO text " + id + " does not read back as edited; the file was kept as it was");
     }
     return std::nullopt;
 }

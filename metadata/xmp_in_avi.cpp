@@ -201,20 +201,27 @@ avi_info find_avi_info(std::span<const std::uint8_t> avi, const avi_layout& layo
     return info;
 }
 
-// The "LIST" "INFO" chunk `list` (whole) with its "INAM" texts replaced by
-// one holding `title` (NUL-ended, where the first one stood or last),
-// or dropped for an empty title. None when its chunks do not walk.
-std::optional<std::vector<std::uint8_t>> info_with_title(std::span<const std::uint8_t> list, const std::string& title)
+// `chunks` with an INFO text chunk `id` holding `text` (NUL-ended).
+void put_info_text(std::vector<std::uint8_t>& chunks, const std::string& id, const std::string& text)
+{
+    const std::size_t size = text.size() + 1;
+    chunks.insert(chunks.end(), id.begin(), id.end());
+    chunks.insert(chunks.end(), {0, 0, 0, 0});
+    put_riff_le32(chunks.data() + chunks.size() - 4, size);
+    chunks.insert(chunks.end(), text.begin(), text.end());
+    chunks.resize(chunks.size() + 1 + (size & 1), 0);
+}
+
+// The "LIST" "INFO" chunk `list` (whole) with the texts of each of
+// `texts`' chunk ids replaced by one holding its text (where the first
+// one stood, or last), or dropped for an empty text. None when its chunks
+// do not walk.
+std::optional<std::vector<std::uint8_t>> info_with_texts(std::span<const std::uint8_t> list, const info_texts& texts)
 {
     std::vector<std::uint8_t> chunks;
-    const auto put_title = [&] {
-        const std::size_t size = title.size() + 1;
-        chunks.insert(chunks.end(), {'I', 'N', 'A', 'M', 0, 0, 0, 0});
-        put_riff_le32(chunks.data() + chunks.size() - 4, size);
-        chunks.insert(chunks.end(), title.begin(), title.end());
-        chunks.resize(chunks.size() + 1 + (size & 1), 0);
-    };
-    bool placed = title.empty();
+    std::vector<bool> placed;
+    for (const auto& [id, text] : texts)
+        placed.push_back(text.empty() || id.size() != 4);
     const std::size_t end = 8 + riff_le32(list, 4);
     if (end > list.size())
         return std::nullopt;
@@ -224,17 +231,23 @@ std::optional<std::vector<std::uint8_t>> info_with_title(std::span<const std::ui
         if (size > end - at - 8)
             return std::nullopt;
         const std::size_t whole = std::min(8 + size + (size & 1), end - at);
-        if (std::memcmp(list.data() + at, "INAM", 4) != 0)
+        const auto change = std::find_if(texts.begin(), texts.end(), [&](const auto& t) {
+            return t.first.size() == 4 && std::memcmp(list.data() + at, t.first.data(), 4) == 0;
+        });
+        if (change == texts.end()) {
             chunks.insert(chunks.end(), list.begin() + static_cast<std::ptrdiff_t>(at),
                           list.begin() + static_cast<std::ptrdiff_t>(at + whole));
-        else if (!placed)
-            put_title(), placed = true;
+        } else if (const auto i = static_cast<std::size_t>(change - texts.begin()); !placed[i]) {
+            put_info_text(chunks, change->first, change->second);
+            placed[i] = true;
+        }
         at += whole;
     }
     if (at != end)
         return std::nullopt;
-    if (!placed)
-        put_title();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!placed[i])
+            put_info_text(chunks, texts[i].first, texts[i].second);
     std::vector<std::uint8_t> out{'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F', 'O'};
     put_riff_le32(out.data() + 4, 4 + chunks.size());
     out.insert(out.end(), chunks.begin(), chunks.end());
@@ -243,7 +256,7 @@ std::optional<std::vector<std::uint8_t>> info_with_title(std::span<const std::ui
 
 }  // namespace
 
-std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi)
+std::optional<std::string> avi_info_text(std::span<const std::uint8_t> avi, const std::string& id)
 {
     const auto layout = read_avi_layout(avi);
     if (!layout)
@@ -255,7 +268,7 @@ std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi)
     const std::size_t end = std::min(info.list + 8 + std::size_t{riff_le32(avi, info.list + 4)}, layout->form_end);
     for (std::size_t at = info.list + 12; at + 8 <= end;) {
         const std::size_t size = std::min<std::size_t>(riff_le32(avi, at + 4), end - at - 8);
-        if (std::memcmp(avi.data() + at, "INAM", 4) == 0) {
+        if (id.size() == 4 && std::memcmp(avi.data() + at, id.data(), 4) == 0) {
             const auto text = reinterpret_cast<const char*>(avi.data() + at + 8);
             title.assign(text, strnlen(text, size));
         }
@@ -264,7 +277,7 @@ std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi)
     return title;
 }
 
-std::optional<std::vector<std::uint8_t>> avi_with_title(std::span<const std::uint8_t> avi, const std::string& title)
+std::optional<std::vector<std::uint8_t>> avi_with_info(std::span<const std::uint8_t> avi, const info_texts& texts)
 {
     const auto layout = read_avi_layout(avi);
     if (!layout)
@@ -273,7 +286,7 @@ std::optional<std::vector<std::uint8_t>> avi_with_title(std::span<const std::uin
     const avi_info info = find_avi_info(avi, *layout);
     if (info.list == 0)
         return out;
-    const auto list = info_with_title(avi.subspan(info.list, info.list_size), title);
+    const auto list = info_with_texts(avi.subspan(info.list, info.list_size), texts);
     if (!list)
         return std::nullopt;
     const std::size_t room = info.list_size + info.junk_after;

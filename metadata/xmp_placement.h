@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace prop::xmp_io {
@@ -204,20 +205,27 @@ std::string mp3_frames_differ(std::span<const std::uint8_t> mp3, const std::vect
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi,
                                                                        std::string_view packet);
 
-// The AVI with the title of its "LIST" "INFO" chunk (its "INAM" texts)
-// made `title`, or dropped for an empty one, so that readers of that list
-// show no replaced title; an AVI without such a list as it is. The list
-// stays in its place when it fits there with the "JUNK" chunks after it
-// (the rest of that room becomes one zeroed "JUNK"); a longer one ends the
-// first form and the old one becomes zeroed "JUNK". None when avi_packet
-// gives none, the list does not walk, or it would move while another form
-// follows the first.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_title(std::span<const std::uint8_t> avi,
-                                                                      const std::string& title);
+// Texts of an AVI's "LIST" "INFO" chunk by their chunk ids ("INAM" the
+// title, "IART" the artist, "ICOP" the copyright): the new text, empty to
+// drop it.
+using info_texts = std::vector<std::pair<std::string, std::string>>;
 
-// The title the AVI's "LIST" "INFO" chunk holds (its last "INAM" text, up
-// to a NUL; empty for none); none for no such list or no AVI.
-[[nodiscard]] std::optional<std::string> avi_info_title(std::span<const std::uint8_t> avi);
+// The AVI with the texts of its "LIST" "INFO" chunk that `texts` name
+// made as they say (a changed id's chunks replaced by one where the first
+// stood, or dropped), so that readers of that list show no replaced
+// text; an AVI without such a list as it is. The list stays in its place
+// when it fits there with the "JUNK" chunks after it (the rest of that
+// room becomes one zeroed "JUNK"); a longer one ends the first form and
+// the old one becomes zeroed "JUNK". None when avi_packet gives none, the
+// list does not walk, or it would move while another form follows the
+// first.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_info(std::span<const std::uint8_t> avi,
+                                                                     const info_texts& texts);
+
+// The text the AVI's "LIST" "INFO" chunk holds under the chunk id `id`
+// (its last such chunk, up to a NUL; empty for none); none for no such
+// list or no AVI.
+[[nodiscard]] std::optional<std::string> avi_info_text(std::span<const std::uint8_t> avi, const std::string& id);
 
 // Why the AVI `avi`, whole, keeps its XMP in a sidecar when avi_with_packet
 // gives none: another form follows its first one. Empty otherwise, also for
@@ -259,8 +267,8 @@ struct legacy_edit {
     std::uint32_t longitude[3] = {};
     bool south = false;
     bool west = false;
-    // An AVI's title in its INFO list (empty: dropped); none: left.
-    std::optional<std::string> info_title;
+    // An AVI's INFO texts the edit sets or removes.
+    info_texts info;
     // An MP3's ID3 texts (and its APE and ID3v1 tags').
     std::vector<id3_change> id3;
 };

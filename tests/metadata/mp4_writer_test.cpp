@@ -206,6 +206,38 @@ TEST(Mp4Writer, ARemovedTextLeavesNoItemAndALongTitleNoComplaint)
     EXPECT_EQ(ffmpeg_errors(path), "");
 }
 
+// A QuickTime movie's title and artist held as user data (moov/udta)
+// beside the item list stayed: FFmpeg went on showing the old title over
+// the new one, and once they were removed the program showed the old ones
+// again. Set, then removed, they are what FFmpeg, exiftool and the program
+// show, the old texts leave the file, and the pictures stay.
+TEST(Mp4Writer, AQuickTimeMoviesUserDataTextsFollowTheEdit)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "titled.mov");
+    const std::string frames = writer_checks::frame_digests(path);
+    ASSERT_TRUE(write(path, writer_checks::edits_with_title("New title")).ok());
+    EXPECT_EQ(writer_checks::ffmpeg_tag(path, "title"), "New title\n");
+    EXPECT_EQ(writer_checks::ffmpeg_tag(path, "artist"), "Old artist\n") << "a text not edited stays";
+    EXPECT_EQ(std::string(read_back(path).get_text(prop::title, "")), "New title");
+    EXPECT_EQ(read_file(path).find("Old title"), std::string::npos);
+
+    prop::metadata_edits removal = writer_checks::removing(prop::title);
+    removal.removed.set_string(prop::artist, "-");
+    ASSERT_TRUE(write(path, removal).ok());
+    for (const char* tag : {"title", "artist"})
+        EXPECT_EQ(writer_checks::ffmpeg_tag(path, tag), "") << tag;
+    const prop::set set = read_back(path);
+    EXPECT_STREQ(set.get_text(prop::title, ""), "");
+    EXPECT_STREQ(set.get_text(prop::artist, ""), "");
+    const std::string xml = exiftool_xml(path);
+    for (const char* tag : {"UserData:Title", "UserData:Artist", "ItemList:Title"})
+        EXPECT_EQ(exif_value(xml, tag), "(none)") << tag;
+    EXPECT_EQ(read_file(path).find("Old artist"), std::string::npos);
+    EXPECT_EQ(writer_checks::frame_digests(path), frames);
+    EXPECT_EQ(ffmpeg_errors(path), "");
+}
+
 TEST(Mp4Writer, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
 {
     temp_folder dir;

@@ -215,6 +215,46 @@ TEST(XmpInMedia, AnAviKeepsNoTitleAWriteReplacedOrRemoved)
     EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
 }
 
+// An AVI's INFO list kept every text but the title that an edit replaced
+// or removed: once the artist was removed the program showed the old one
+// again, and FFmpeg showed the old artist, copyright, comment and genre
+// throughout. Each, set and then removed, is what FFmpeg (and the program,
+// for those it reads there) shows, the others stay, and no old text stays
+// in the file.
+TEST(XmpInMedia, EachInfoTextOfAnAviFollowsTheEdit)
+{
+    struct info_case {
+        const prop::key* key;
+        const char* ffmpeg_tag;
+        const char* old;
+        bool program_reads;  // the program's own reader takes it from the list
+    };
+    const info_case cases[] = {
+        {prop::artist, "artist", "Old artist", true},      {prop::copyright, "copyright", "Old copyright", true},
+        {prop::comment, "comment", "Old comment", false},  {prop::genre, "genre", "Old genre", false},
+    };
+    for (const info_case& c : cases) {
+        SCOPED_TRACE(c.ffmpeg_tag);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "info.avi");
+        const std::string frames = writer_checks::frame_digests(path);
+        write_edits(path, setting(c.key, "New text"));
+        EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), "New text\n");
+        EXPECT_EQ(writer_checks::read_back(path).text(c.key, false), "New text");
+        EXPECT_FALSE(holds(path, c.old));
+
+        write_edits(path, removing(c.key));
+        EXPECT_EQ(ffmpeg_tag(path, c.ffmpeg_tag), "");
+        EXPECT_EQ(writer_checks::read_back(path).text(c.key, false), "");
+        EXPECT_FALSE(holds(path, "New text"));
+        EXPECT_EQ(ffmpeg_tag(path, "title"), "Old title\n");
+        if (c.program_reads) {
+            EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "Old title");
+        }
+        EXPECT_EQ(writer_checks::frame_digests(path), frames);
+    }
+}
+
 // A TIFF's IPTC block (tag 33723), which other programs read beside the
 // packet, kept what an edit replaced or removed: the title (ObjectName),
 // a keyword, the artist (By-line) and the description (Caption-Abstract),
