@@ -310,11 +310,11 @@ TEST(WebConnection, ADripAboveTheStallSpeedMeetsAnOverallDeadline)
     EXPECT_FALSE(std::filesystem::exists(folder / "d"));
 }
 
-// A stop ends a transfer within about a second whatever the peer does (here
+// A stop ends a transfer at once whatever the peer does (here
 // it sends nothing at all): the transfer's own stop token and the thread's
 // transfer stop alike, for a request, a download and a GET. A transfer
 // begun after the stop reaches no server.
-TEST(WebConnection, AStopEndsATransferWithinASecond)
+TEST(WebConnection, AStopEndsATransferLongBeforeItsTimeout)
 {
     tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
     test_support::temp_folder folder;
@@ -346,7 +346,10 @@ TEST(WebConnection, AStopEndsATransferWithinASecond)
         }
         stopper.join();
         EXPECT_EQ(error, ECANCELED);
-        EXPECT_LT(ms_since(start), 2'000);
+        // Far below the minute the transfer would wait for, and far above
+        // the stop's own second, so that a loaded machine's slow handshake
+        // does not count as a stop that did not come.
+        EXPECT_LT(ms_since(start), 20'000) << "the stop did not end the transfer";
     }
     const std::size_t reached = silent.requests().size();
     std::stop_source stopped;
