@@ -1,13 +1,14 @@
 // Fuzz target: the XMP packet found and replaced in JPEG, PNG, classic
-// TIFF, GIF, Photoshop, MP3 and AVI bytes. Every length and offset comes from the input; no read may leave
-// it, a placed packet must read back as placed (a TIFF's with its padding
-// made to fit its old place), and the rest of a JPEG must keep its start
-// marker; a JPEG's multi-picture index is made true again without a change
-// of length. The IPTC and EXIF blocks brought in line with
-// an edit must walk again and take a second edit; so must a TIFF's IPTC
-// blocks and first directory, an MP3's ID3, APE and ID3v1 tags (which then
-// read as edited), an AVI's INFO texts (read back as set) and a Flash
-// video's onMetaData texts (read back as set, its positions moved).
+// TIFF, GIF, Photoshop, MP3 and AVI bytes. Every length and offset comes
+// from the input; no read may leave it, a placed packet must read back as
+// placed (a TIFF's with its padding made to fit its old place), and the
+// rest of a JPEG must keep its start marker; a JPEG's multi-picture index
+// is made true again without a change of length. The IPTC and EXIF blocks
+// brought in line with an edit must walk again and take a second edit; so
+// must a TIFF's IPTC blocks and first directory, a Photoshop document's
+// IPTC and EXIF, an MP3's ID3, APE and ID3v1 tags (which then read as
+// edited), an AVI's INFO texts (read back as set) and a Flash video's
+// onMetaData texts (read back as set, its positions moved).
 #include "metadata/flv_texts.h"
 #include "metadata/xmp_placement.h"
 
@@ -149,6 +150,8 @@ void check_media_tags(std::span<const std::uint8_t> bytes)
     edit.exif_entries.push_back({0x9C9E, 1, [](std::span<const std::uint8_t>) { return std::vector<std::uint8_t>(); }});
     if (const auto out = prop::xmp_io::tiff_with_exif_entries(bytes, edit);
         out && !prop::xmp_io::tiff_with_exif_entries(*out, edit))
+        std::abort();
+    if (const auto out = prop::xmp_io::psd_with_legacy(bytes, edit); out && !prop::xmp_io::psd_with_legacy(*out, edit))
         std::abort();
     check_flv(bytes);
     const std::vector<prop::xmp_io::id3_change> changes = {

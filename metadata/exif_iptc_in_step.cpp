@@ -36,10 +36,18 @@ platform::result<exif_block> patched_exif(const std::string& path, const exif_pa
     return block;
 }
 
-// The keywords of the JPEG or TIFF `path`'s IPTC block, as the reader
-// takes them; none when it has no such block or cannot be read.
+// The keywords of the JPEG, TIFF or Photoshop document `path`'s IPTC, as
+// the reader takes them; none when it has no such block or cannot be read.
 te::tag_list iptc_keywords(const te::file_path& path)
 {
+    if (lower_extension(path) == ".psd") {
+        const auto bytes = read_whole(path.str());
+        const auto block = bytes ? psd_iptc(*bytes) : std::nullopt;
+        prop::set read;
+        if (block)
+            prop::iptc::parse(*block, read);
+        return tags_of(read);
+    }
     const te::file_source file(path.str());
     if (!file.is_open())
         return {};

@@ -40,8 +40,8 @@ struct exif_block {
 // nothing. A failure (EIO) when the file cannot be read.
 platform::result<exif_block> patched_exif(const std::string& path, const exif_patch& patch);
 
-// The keywords of the JPEG or TIFF `path`'s IPTC block, as the reader of
-// a JPEG's takes them;
+// The keywords of the JPEG, TIFF or Photoshop document `path`'s IPTC, as
+// the reader of a JPEG's takes them;
 // none when it has no such block or cannot be read.
 te::tag_list iptc_keywords(const te::file_path& path);
 

@@ -133,7 +133,8 @@ bool copy_reads_back(const std::string& path, const placement& place, const std:
 // Makes the values readers take along with the packet's (`legacy`) in
 // the placed bytes of the file `path`: a JPEG's IPTC and EXIF (a JPEG
 // whose blocks cannot be changed keeps them as they are), a TIFF's IPTC
-// (its own block and the Photoshop resources' copy) and EXIF entries,
+// (its own block and the Photoshop resources' copy) and EXIF entries, a
+// Photoshop document's IPTC and EXIF entries,
 // an MP3's ID3 frames and end tags, an AVI's INFO texts. The failure when
 // an MP3 or AVI cannot take them; none otherwise.
 std::optional<written> put_legacy(const std::string& path, std::vector<std::uint8_t>& placed, const legacy_edit& legacy)
@@ -147,6 +148,9 @@ std::optional<written> put_legacy(const std::string& path, std::vector<std::uint
         if (auto in_line = tiff_with_iptc(placed, legacy))
             placed = std::move(*in_line);
         if (auto in_line = tiff_with_exif_entries(placed, legacy))
+            placed = std::move(*in_line);
+    } else if (ext == ".psd") {
+        if (auto in_line = psd_with_legacy(placed, legacy))
             placed = std::move(*in_line);
     } else if (ext == ".mp3" && !legacy.id3.empty()) {
         auto framed = mp3_with_frames(placed, legacy.id3);

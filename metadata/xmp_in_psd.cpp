@@ -119,4 +119,67 @@ std::optional<std::vector<std::uint8_t>> psd_with_packet(std::span<const std::ui
     return out;
 }
 
+std::optional<std::vector<std::uint8_t>> psd_iptc(std::span<const std::uint8_t> psd)
+{
+    const auto layout = read_psd_layout(psd);
+    if (!layout)
+        return std::nullopt;
+    std::vector<std::uint8_t> iptc;
+    for (const te::photoshop_resource& r : layout->resources)
+        if (r.id == te::photoshop_iptc)
+            iptc.insert(iptc.end(), r.data.begin(), r.data.end());
+    return iptc;
+}
+
+namespace {
+
+// The resources `section` with the first directory of each EXIF resource
+// changed by `edit`; none when one does not walk.
+std::optional<std::vector<std::uint8_t>> with_exif_entries(std::span<const std::uint8_t> section, const legacy_edit& edit)
+{
+    const auto resources = te::photoshop_resource_list(section);
+    if (!resources)
+        return std::nullopt;
+    std::vector<std::uint8_t> out;
+    std::size_t end = 0;
+    for (const te::photoshop_resource& r : *resources) {
+        end = static_cast<std::size_t>(r.whole.data() + r.whole.size() - section.data());
+        if (r.id != te::photoshop_exif) {
+            out.insert(out.end(), r.whole.begin(), r.whole.end());
+            continue;
+        }
+        const auto tiff = tiff_with_exif_entries(r.data, edit);
+        if (!tiff || tiff->size() > 0x7FFF0000u)
+            return std::nullopt;
+        // The resource's own header (signature, id, name) but its length.
+        const auto header = static_cast<std::size_t>(r.data.data() - r.whole.data()) - 4;
+        out.insert(out.end(), r.whole.begin(), r.whole.begin() + static_cast<std::ptrdiff_t>(header));
+        put_psd_be32(out, tiff->size());
+        out.insert(out.end(), tiff->begin(), tiff->end());
+        if (tiff->size() % 2 == 1)
+            out.push_back(0);
+    }
+    out.insert(out.end(), section.begin() + static_cast<std::ptrdiff_t>(end), section.end());
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> psd_with_legacy(std::span<const std::uint8_t> psd, const legacy_edit& edit)
+{
+    const auto layout = read_psd_layout(psd);
+    if (!layout)
+        return std::nullopt;
+    const auto iptc = photoshop_with_iptc(layout->section, edit, false);
+    const auto section = iptc ? with_exif_entries(*iptc, edit) : std::nullopt;
+    if (!section || section->size() > 0xFFFFFFFFu)
+        return std::nullopt;
+    const std::size_t section_at = layout->length_at + 4;
+    std::vector<std::uint8_t> out(psd.begin(), psd.begin() + static_cast<std::ptrdiff_t>(layout->length_at));
+    put_psd_be32(out, section->size());
+    out.insert(out.end(), section->begin(), section->end());
+    out.insert(out.end(), psd.begin() + static_cast<std::ptrdiff_t>(section_at + layout->section.size()), psd.end());
+    return out;
+}
+
 }  // namespace prop::xmp_io

@@ -1417,21 +1417,31 @@ bool put_iptc_block(std::span<const std::uint8_t> tiff, const tiff_layout& layou
     return iim && put_tiff_value(out, layout.order, e, *iim);
 }
 
-// The Photoshop image resources (tag 34377) of the TIFF `tiff` with `edit`
-// made to their IPTC resources (0x0404) in `out`, and the IPTC digest
-// dropped once any IPTC block of the file changed (`changed`). A TIFF
-// whose resources hold no IPTC gets none. False when they do not walk or
+// The Photoshop image resources (tag 34377) of the TIFF `tiff` as
+// photoshop_with_iptc makes them, in `out`. False when they do not walk or
 // cannot be placed.
 bool put_photoshop_iptc(std::span<const std::uint8_t> tiff, const tiff_layout& layout, const tiff_value_entry& e,
                         const legacy_edit& edit, std::vector<std::uint8_t>& out, bool changed)
 {
-    irb_group group;
-    group.joined.assign(tiff.begin() + static_cast<std::ptrdiff_t>(e.at),
-                        tiff.begin() + static_cast<std::ptrdiff_t>(e.at + e.size));
-    auto resources = te::photoshop_resource_list(group.joined);
-    if (!resources)
+    const auto old = tiff.subspan(e.at, e.size);
+    const auto rewritten = photoshop_with_iptc(old, edit, changed);
+    if (!rewritten)
         return false;
-    group.resources = std::move(*resources);
+    return std::equal(rewritten->begin(), rewritten->end(), old.begin(), old.end())
+           || put_tiff_value(out, layout.order, e, *rewritten);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> photoshop_with_iptc(std::span<const std::uint8_t> resources, const legacy_edit& edit,
+                                                             bool changed)
+{
+    irb_group group;
+    group.joined.assign(resources.begin(), resources.end());
+    auto list = te::photoshop_resource_list(group.joined);
+    if (!list)
+        return std::nullopt;
+    group.resources = std::move(*list);
     std::vector<iim_block> blocks;
     bool digest = false;
     for (std::size_t i = 0; i < group.resources.size(); ++i) {
@@ -1440,7 +1450,7 @@ bool put_photoshop_iptc(std::span<const std::uint8_t> tiff, const tiff_layout& l
             continue;
         auto records = iim_records(group.resources[i].data);
         if (!records)
-            return false;
+            return std::nullopt;
         blocks.push_back({0, i, false, std::move(*records), {}});
     }
     if (!blocks.empty()) {
@@ -1449,12 +1459,9 @@ bool put_photoshop_iptc(std::span<const std::uint8_t> tiff, const tiff_layout& l
     }
     const bool touched = std::any_of(blocks.begin(), blocks.end(), [](const iim_block& b) { return !b.assignments.empty(); });
     if (!touched && !(changed && digest))
-        return true;
-    const auto rewritten = edited_resources(group, 0, blocks);
-    return rewritten && put_tiff_value(out, layout.order, e, *rewritten);
+        return std::vector<std::uint8_t>(resources.begin(), resources.end());
+    return edited_resources(group, 0, blocks);
 }
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> tiff_iptc(std::span<const std::uint8_t> tiff)
 {

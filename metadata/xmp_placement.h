@@ -87,6 +87,29 @@ struct legacy_edit;
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_exif_entries(std::span<const std::uint8_t> tiff,
                                                                               const legacy_edit& edit);
 
+// Photoshop image resources (a TIFF's tag 34377, a Photoshop document's
+// resources section) with the IPTC changes of `edit` made to their IPTC
+// resources (0x0404), and the IPTC digest (0x0425), which would call the
+// old block current, dropped once a block changed here or (`changed`)
+// elsewhere in the file. Resources without IPTC get none. The same bytes
+// when nothing changes; none when they or their IPTC do not walk.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> photoshop_with_iptc(std::span<const std::uint8_t> resources,
+                                                                           const legacy_edit& edit, bool changed);
+
+// The IPTC of the Photoshop document's resources (the data of its 0x0404
+// resources, joined); empty when it has none; none for no document
+// psd_packet reads.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> psd_iptc(std::span<const std::uint8_t> psd);
+
+// The Photoshop document with `edit` made to its IPTC resources (as
+// photoshop_with_iptc makes them) and to the first directory of its EXIF
+// resource (0x0422, as tiff_with_exif_entries makes it), the resources
+// section's length changed to match, every other byte kept. None when
+// psd_packet gives none, the resources or the EXIF do not walk, or the
+// section would pass 4 GiB.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> psd_with_legacy(std::span<const std::uint8_t> psd,
+                                                                       const legacy_edit& edit);
+
 // The IPTC block of a classic TIFF (the value of tag 33723 of its first
 // directory); empty when it has none, none for no TIFF tiff_packet reads
 // or a value outside the bytes.

@@ -318,8 +318,8 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
     // The tags the program shows are those of the packet and of a JPEG's
     // IPTC keywords together: the edited list goes into both, so that
     // readers that take one of them (the packet first) show the same list;
-    // a TIFF's IPTC keywords, which other programs read, likewise.
-    const bool tags = (jpeg || is_tiff(path)) && touches_tags(edits);
+    // a TIFF's and a Photoshop document's IPTC keywords likewise.
+    const bool tags = (jpeg || is_tiff(path) || lower_extension(path) == ".psd") && touches_tags(edits);
     const te::tag_list held = tags ? iptc_keywords(path) : te::tag_list();
     auto written_tags = std::make_shared<std::vector<std::string>>();
     if (tags)

@@ -255,6 +255,44 @@ TEST(XmpInMedia, EachInfoTextOfAnAviFollowsTheEdit)
     }
 }
 
+// A Photoshop document's IPTC and EXIF resources stayed as they were, so
+// a removed artist or tag came back in the program (which reads the IPTC)
+// and exiftool showed the old title, artist and keywords. A title set, the
+// artist and a keyword removed, then the title removed: the IPTC and EXIF
+// entries follow at each step, as the program reads them, a text not
+// edited (the EXIF copyright) stays, and no old text stays in the file.
+TEST(XmpInMedia, APhotoshopDocumentsIptcAndExifFollowTheEdit)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "texts.psd");
+    prop::metadata_edits edits = setting(prop::title, "New title");
+    edits.removed.set_string(prop::artist, "-");
+    te::add_tag_props(edits, {}, {str::string_pool::instance().intern(str::text_range("a"))});
+    write_edits(path, edits);
+    const auto fields = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> values;
+        for (const std::string& name : names)
+            for (const std::string& value : exiftool_values(path, name))
+                if (!value.starts_with("[XMP-"))
+                    values.push_back(value);
+        return values;
+    };
+    const std::vector<std::string> names{"ObjectName", "By-line", "Keywords", "Artist", "XPTitle", "Copyright"};
+    EXPECT_EQ(fields(names), (std::vector<std::string>{"[IPTC] ObjectName=New title", "[IPTC] Keywords=b",
+                                                       "[IFD0] XPTitle=New title", "[IFD0] Copyright=Old copyright"}));
+    prop::set read = writer_checks::read_back(path);
+    EXPECT_EQ(read.text(prop::title, false), "New title");
+    EXPECT_EQ(read.text(prop::artist, false), "");
+    EXPECT_EQ(read.text(prop::tag, false), "b");
+    EXPECT_FALSE(holds(path, "Old title"));
+    EXPECT_FALSE(holds(path, "Old artist"));
+
+    write_edits(path, removing(prop::title));
+    EXPECT_EQ(fields(names), (std::vector<std::string>{"[IPTC] Keywords=b", "[IFD0] Copyright=Old copyright"}));
+    EXPECT_EQ(writer_checks::read_back(path).text(prop::title, false), "");
+    EXPECT_FALSE(holds(path, "New title"));
+}
+
 // A TIFF's IPTC block (tag 33723), which other programs read beside the
 // packet, kept what an edit replaced or removed: the title (ObjectName),
 // a keyword, the artist (By-line) and the description (Caption-Abstract),
