@@ -193,19 +193,34 @@ TEST(WebEngineMap, AsRootWithTheEnginesSandboxOnTheMapIsTheFallback)
 #endif
 }
 
+#ifdef TSV_WEB_MAP
+// What the web engine needs before the application is made: its sandbox
+// off where the tests run as root (Chromium refuses to start it there;
+// only these tests turn it off) and shared OpenGL contexts.
+struct engine_settings {
+    engine_settings()
+    {
+        if (::geteuid() == 0)
+            setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+};
+
+// The application of a test that shows a map page.
+struct engine_application : engine_settings {
+    int argc = 1;
+    char name[13] = "tests_map_gl";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
+#endif
+
 TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
 {
 #ifndef TSV_WEB_MAP
     GTEST_SKIP() << "this build has no Qt WebEngine map (TSV_WEB_MAP is off)";
 #else
-    // Chromium refuses to start its sandbox as root; only this test turns it off.
-    if (::geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int argc = 1;
-    char name[] = "tests_map_gl";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const engine_application app;
     // The program's places first: none of them holds the module here.
     std::vector<std::string> paths = ui::map_module_paths("/nonexistent");
     paths.push_back(TSV_MAP_MODULE);
@@ -259,13 +274,7 @@ TEST(WebEngineMap, TheMapStartsAtTheUsersApproximatePlace)
 #ifndef TSV_WEB_MAP
     GTEST_SKIP() << "this build has no Qt WebEngine map (TSV_WEB_MAP is off)";
 #else
-    if (::geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int argc = 1;
-    char name[] = "tests_map_gl";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const engine_application app;
     ui::map_module maps({TSV_MAP_MODULE});
     fake_maps_server server;
     const struct {

@@ -304,6 +304,25 @@ TEST(ProgressPopup, ShowsTheBusyTextUntilItGoes)
 
 namespace {
 
+// Opens the completion list of `field`, a folder picker's: the list of
+// the file system's top ("/"), which needs no folder read. The list, or
+// null when the field has none or it did not show.
+QWidget* open_completion_list(QLineEdit& field)
+{
+    QCompleter* completer = field.completer();
+    if (completer == nullptr)
+        return nullptr;
+    QWidget* list = completer->popup();
+    const bool listed = test_support::pump_until([&] {
+        if (!list->isVisible()) {
+            completer->setCompletionPrefix(QString());
+            completer->complete();
+        }
+        return list->isVisible();
+    });
+    return listed ? list : nullptr;
+}
+
 // A folder's completion list open under one field: a press on another
 // field closes the list and gives that field the focus (the typing goes
 // there), as a press anywhere does while no list is open.
@@ -322,18 +341,8 @@ TEST(FolderPicker, APressOutsideTheCompletionListReachesTheFieldUnderIt)
     typed->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(host.focusWidget(), typed);
-    QCompleter* completer = typed->completer();
-    ASSERT_NE(completer, nullptr);
-    QWidget* list = completer->popup();
-    // The list of the file system's top ("/"), which needs no folder read.
-    const bool listed = test_support::pump_until([&] {
-        if (!list->isVisible()) {
-            completer->setCompletionPrefix(QString());
-            completer->complete();
-        }
-        return list->isVisible();
-    });
-    ASSERT_TRUE(listed) << completer->completionCount();
+    QWidget* list = open_completion_list(*typed);
+    ASSERT_NE(list, nullptr) << "the field's completion list opens";
 
     const QPoint at = other->mapToGlobal(other->rect().center());
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(list->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
@@ -366,17 +375,8 @@ TEST(FolderPicker, AClickOnAButtonWhileTheCompletionListIsOpenClicksIt)
     QLineEdit* typed = source_picker->window();
     typed->setFocus();
     QApplication::processEvents();
-    QCompleter* completer = typed->completer();
-    ASSERT_NE(completer, nullptr);
-    QWidget* list = completer->popup();
-    const bool listed = test_support::pump_until([&] {
-        if (!list->isVisible()) {
-            completer->setCompletionPrefix(QString());
-            completer->complete();
-        }
-        return list->isVisible();
-    });
-    ASSERT_TRUE(listed) << completer->completionCount();
+    QWidget* list = open_completion_list(*typed);
+    ASSERT_NE(list, nullptr) << "the field's completion list opens";
     const QPoint at = button->mapToGlobal(button->rect().center());
     ASSERT_FALSE(list->geometry().contains(at)) << "the list leaves the button free";
 
