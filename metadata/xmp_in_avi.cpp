@@ -172,33 +172,35 @@ std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::ui
 
 namespace {
 
-// The top-level "LIST" "INFO" chunk of the first form (start and whole
+// A top-level "LIST" "INFO" chunk of the first form (start and whole
 // size with its pad byte) and the "JUNK" chunks right after it (their
-// whole size); none found: `list` is 0.
+// whole size).
 struct avi_info {
     std::size_t list = 0;
     std::size_t list_size = 0;
     std::size_t junk_after = 0;
 };
 
-avi_info find_avi_info(std::span<const std::uint8_t> avi, const avi_layout& layout)
+// Every top-level "LIST" "INFO" chunk of the first form, in file order.
+std::vector<avi_info> find_avi_infos(std::span<const std::uint8_t> avi, const avi_layout& layout)
 {
-    avi_info info;
+    std::vector<avi_info> infos;
+    bool after_info = false;
     for (std::size_t at = 12; at + 8 <= layout.form_end;) {
         const std::size_t size = riff_le32(avi, at + 4);
         const std::size_t whole = std::min(8 + size + (size & 1), layout.form_end - at);
-        if (info.list != 0) {
-            if (std::memcmp(avi.data() + at, "JUNK", 4) != 0 || whole != 8 + size + (size & 1))
-                break;
-            info.junk_after += whole;
+        if (after_info && std::memcmp(avi.data() + at, "JUNK", 4) == 0 && whole == 8 + size + (size & 1)) {
+            infos.back().junk_after += whole;
         } else if (size >= 4 && std::memcmp(avi.data() + at, "LIST", 4) == 0
                    && std::memcmp(avi.data() + at + 8, "INFO", 4) == 0) {
-            info.list = at;
-            info.list_size = whole;
+            infos.push_back({at, whole, 0});
+            after_info = true;
+        } else {
+            after_info = false;
         }
         at += whole;
     }
-    return info;
+    return infos;
 }
 
 // `chunks` with an INFO text chunk `id` holding `text` (NUL-ended).
@@ -261,9 +263,10 @@ std::optional<std::string> avi_info_text(std::span<const std::uint8_t> avi, cons
     const auto layout = read_avi_layout(avi);
     if (!layout)
         return std::nullopt;
-    const avi_info info = find_avi_info(avi, *layout);
-    if (info.list == 0)
+    const std::vector<avi_info> infos = find_avi_infos(avi, *layout);
+    if (infos.empty())
         return std::nullopt;
+    const avi_info& info = infos.front();
     std::string title;
     const std::size_t end = std::min(info.list + 8 + std::size_t{riff_le32(avi, info.list + 4)}, layout->form_end);
     for (std::size_t at = info.list + 12; at + 8 <= end;) {
@@ -277,38 +280,60 @@ std::optional<std::string> avi_info_text(std::span<const std::uint8_t> avi, cons
     return title;
 }
 
+namespace {
+
+// Puts `list` over the INFO list `info` of `out` and the "JUNK" after it,
+// filling what is left with one zeroed "JUNK"; false, changing nothing,
+// when it does not fit there.
+bool put_info_in_place(std::vector<std::uint8_t>& out, const avi_info& info, const std::vector<std::uint8_t>& list)
+{
+    const std::size_t room = info.list_size + info.junk_after;
+    if (list.size() != room && list.size() + 8 > room)
+        return false;
+    const auto at = out.begin() + static_cast<std::ptrdiff_t>(info.list);
+    std::fill_n(at, room, 0);
+    std::copy(list.begin(), list.end(), at);
+    if (list.size() < room) {
+        std::memcpy(out.data() + info.list + list.size(), "JUNK", 4);
+        put_riff_le32(out.data() + info.list + list.size() + 4, room - list.size() - 8);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> avi_with_info(std::span<const std::uint8_t> avi, const info_texts& texts)
 {
     const auto layout = read_avi_layout(avi);
     if (!layout)
         return std::nullopt;
     std::vector<std::uint8_t> out(avi.begin(), avi.end());
-    const avi_info info = find_avi_info(avi, *layout);
-    if (info.list == 0)
-        return out;
-    const auto list = info_with_texts(avi.subspan(info.list, info.list_size), texts);
-    if (!list)
-        return std::nullopt;
-    const std::size_t room = info.list_size + info.junk_after;
-    const auto at = out.begin() + static_cast<std::ptrdiff_t>(info.list);
-    if (list->size() == room || list->size() + 8 <= room) {
-        // In its place, the chunks after it filled out by one zeroed "JUNK".
-        std::fill_n(at, room, 0);
-        std::copy(list->begin(), list->end(), at);
-        if (list->size() < room) {
-            std::memcpy(out.data() + info.list + list->size(), "JUNK", 4);
-            put_riff_le32(out.data() + info.list + list->size() + 4, room - list->size() - 8);
-        }
-        return out;
+    const std::vector<avi_info> infos = find_avi_infos(avi, *layout);
+    std::vector<std::vector<std::uint8_t>> lists;
+    for (const avi_info& info : infos) {
+        auto list = info_with_texts(avi.subspan(info.list, info.list_size), texts);
+        if (!list)
+            return std::nullopt;
+        lists.push_back(std::move(*list));
     }
-    const std::uint64_t form_size = layout->form_end - 8 + list->size();
+    // Where a file holds several INFO lists, readers differ in the one
+    // they take: each takes the edit in its own place, or none does.
+    bool in_place = true;
+    for (std::size_t i = 0; i < infos.size() && in_place; ++i)
+        in_place = put_info_in_place(out, infos[i], lists[i]);
+    if (in_place)
+        return out;
+    if (infos.size() > 1)
+        return std::nullopt;
+    const std::uint64_t form_size = layout->form_end - 8 + lists[0].size();
     if ((layout->form_end != avi.size() && !layout->trailing) || form_size > 0xFFFFFFFFu)
         return std::nullopt;
     // Too long for its place: the old list becomes zeroed "JUNK" and the
     // new one ends the form, before any leftovers.
-    std::fill_n(at + 8, info.list_size - 8, 0);
-    std::memcpy(out.data() + info.list, "JUNK", 4);
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(layout->form_end), list->begin(), list->end());
+    out.assign(avi.begin(), avi.end());
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(infos[0].list + 8), infos[0].list_size - 8, 0);
+    std::memcpy(out.data() + infos[0].list, "JUNK", 4);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(layout->form_end), lists[0].begin(), lists[0].end());
     put_riff_le32(out.data() + 4, form_size);
     return out;
 }

@@ -255,6 +255,54 @@ TEST(XmpInMedia, EachInfoTextOfAnAviFollowsTheEdit)
     }
 }
 
+// `avi` with a second copy of its INFO list right after the first, as
+// files from some tools hold, the form's size grown to match.
+std::string with_second_info_list(std::string avi)
+{
+    const std::size_t list = avi.find("INFO") - 8;
+    const auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(avi[at]))
+               | static_cast<std::uint32_t>(static_cast<unsigned char>(avi[at + 1])) << 8
+               | static_cast<std::uint32_t>(static_cast<unsigned char>(avi[at + 2])) << 16
+               | static_cast<std::uint32_t>(static_cast<unsigned char>(avi[at + 3])) << 24;
+    };
+    const std::uint32_t whole = 8 + le32(list + 4) + (le32(list + 4) & 1);
+    avi.insert(list + whole, avi.substr(list, whole));
+    const std::uint32_t form = le32(4) + whole;
+    for (int i = 0; i < 4; ++i)
+        avi[4 + i] = static_cast<char>(form >> (8 * i));
+    return avi;
+}
+
+// An AVI holding two INFO lists: the edit went into the first alone,
+// where the program reads it, while FFmpeg read the second's old texts,
+// and a title too long for the first list's room moved it past the
+// second, which then failed the write's read-back. Each list takes the
+// edit, so every reader reads the new texts and no old one stays; a text
+// that one list cannot take in its place is refused, the file as it was.
+TEST(XmpInMedia, EveryInfoListOfAnAviFollowsTheEdit)
+{
+    temp_folder dir;
+    const std::string path = dir.write("two.avi", with_second_info_list(read_file(copy_fixture(dir, "info.avi"))));
+    prop::metadata_edits edits = setting(prop::title, "New title");
+    edits.removed.set_string(prop::artist, "-");
+    write_edits(path, edits);
+    EXPECT_EQ(std::string(writer_checks::read_back(path).get_text(prop::title, "")), "New title");
+    EXPECT_EQ(writer_checks::read_back(path).text(prop::artist, false), "");
+    EXPECT_EQ(exiftool_values(path, "Title"), (std::vector<std::string>{"[RIFF] Title=New title",
+                                                                         "[RIFF] Title=New title",
+                                                                         "[XMP-dc] Title=New title"}));
+    EXPECT_EQ(ffmpeg_tag(path, "title"), "New title\n");
+    EXPECT_EQ(ffmpeg_tag(path, "artist"), "");
+    EXPECT_FALSE(holds(path, "Old title"));
+    EXPECT_FALSE(holds(path, "Old artist"));
+
+    const std::string before = read_file(path);
+    const auto refused = prop::update_metadata(te::file_path(path), setting(prop::title, std::string(3000, 'x')), {});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(read_file(path), before) << "a refused write leaves the file as it was";
+}
+
 // A Photoshop document's IPTC and EXIF resources stayed as they were, so
 // a removed artist or tag came back in the program (which reads the IPTC)
 // and exiftool showed the old title, artist and keywords. A title set, the
