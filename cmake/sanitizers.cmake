@@ -25,11 +25,21 @@ if(TSV_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# libFuzzer's coverage instrumentation, without the functions that
+# cmake/coverage-ignore.txt names. Clang does not list that file among a
+# file's dependencies: its digest, in a definition, makes an edit rebuild the
+# instrumented code.
+set(tsv_coverage_ignore ${CMAKE_CURRENT_LIST_DIR}/coverage-ignore.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tsv_coverage_ignore})
+file(MD5 ${tsv_coverage_ignore} tsv_coverage_ignore_digest)
+set(tsv_fuzz_hooks -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${tsv_coverage_ignore}
+    -DTSV_COVERAGE_IGNORE=${tsv_coverage_ignore_digest})
+
 # Adds libFuzzer's coverage instrumentation to the code of `target` in a
 # fuzzing build; does nothing in other builds.
 function(tsv_fuzz_instrument target)
   if(TSV_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE ${tsv_fuzz_hooks})
   endif()
 endfunction()
 
@@ -40,6 +50,6 @@ endfunction()
 function(tsv_fuzz_instrument_sources)
   if(TSV_FUZZ)
     set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES
-      COMPILE_OPTIONS -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+      COMPILE_OPTIONS "${tsv_fuzz_hooks}" SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
