@@ -108,14 +108,16 @@ TEST(RunOutputs, NeverTheSourceAndNeverTwiceOneName)
 TEST(RotateRun, AClockwiseTurnOfAJpegIsJpegtransLosslessTurn)
 {
     test_support::temp_folder folder;
-    const te::file_path photo = photo_at(folder, "turn.jpg", 4000, 3000);
+    // Whole 16-pixel blocks across, a last row of blocks only half full (as
+    // 4000 x 3000 has): the turn must move the partial blocks as jpegtran does.
+    const te::file_path photo = photo_at(folder, "turn.jpg", 400, 296);
     const std::string reference = folder / "reference.jpg";
     const auto turned = test_support::run_program({"jpegtran", "-rotate", "90", "-outfile", reference, photo.str()});
     ASSERT_EQ(turned.status, 0) << turned.text;
     recorded_run run;
     te::rotate_photos({photo}, /*clockwise=*/true, 90, run, run);
     EXPECT_EQ(run.processed, std::vector<std::string>{"turn.jpg"});
-    EXPECT_EQ(size_of(photo.str()), std::make_pair(3000, 4000));
+    EXPECT_EQ(size_of(photo.str()), std::make_pair(296, 400));
     // The same coefficients decode to the same pixels; a new encoding would not.
     const auto compared = test_support::run_program({"compare", "-metric", "AE", photo.str(), reference, "null:"});
     EXPECT_EQ(compared.text, "0") << compared.text;
